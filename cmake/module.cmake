@@ -1,0 +1,61 @@
+# The gauge module: its code as a static library (the tests link it directly) and the module
+# file the simulator loads, QN_247_STF.dll on Windows, QN_247_STF.so natively.
+
+set(QN_MODULE_SOURCES
+    src/module/exported_records.cpp
+    src/module/element_routines.cpp
+    src/module/element_list.cpp
+    src/module/gauge_callback.cpp
+    src/module/gauge_object.cpp
+    src/module/module_lifecycle.cpp
+    src/module/panel_services.cpp
+    src/cockpit/cockpit_variables.cpp
+    src/cockpit/service_handler.cpp
+    src/controls/connection.cpp
+)
+
+# The module runs inside the simulator: no exceptions, no RTTI.
+set(QN_MODULE_FLAGS -fno-exceptions -fno-rtti)
+if(WIN32)
+    # FLOAT64 arithmetic in SSE2, whatever precision the simulator's thread left in the x87 unit.
+    list(APPEND QN_MODULE_FLAGS -msse2 -mfpmath=sse)
+else()
+    # Unloading the module must really unload it, so each load starts a fresh module lifetime.
+    list(APPEND QN_MODULE_FLAGS -fvisibility=hidden -fno-gnu-unique)
+endif()
+
+add_library(qn_module_core STATIC ${QN_MODULE_SOURCES})
+target_include_directories(qn_module_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(qn_module_core PRIVATE ${QN_MODULE_FLAGS})
+
+add_library(QN_247_STF SHARED ${QN_MODULE_SOURCES})
+target_include_directories(QN_247_STF PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(QN_247_STF PRIVATE ${QN_MODULE_FLAGS})
+set_target_properties(QN_247_STF PROPERTIES PREFIX "" OUTPUT_NAME QN_247_STF)
+
+if(WIN32)
+    enable_language(RC)
+    # The bitmap is drawn by a program built for, and run on, the build machine.
+    find_program(QN_HOST_CXX NAMES c++ g++ REQUIRED)
+    set(bitmap_tool ${CMAKE_BINARY_DIR}/make_panel_bitmap)
+    set(bitmap ${CMAKE_BINARY_DIR}/panel.bmp)
+    add_custom_command(OUTPUT ${bitmap_tool}
+        COMMAND ${QN_HOST_CXX} -std=c++17 -O2 -Wall -Wextra -Werror
+                ${CMAKE_SOURCE_DIR}/src/module/resources/make_panel_bitmap.cpp -o ${bitmap_tool}
+        DEPENDS src/module/resources/make_panel_bitmap.cpp
+        COMMENT "Building the bitmap generator for the build machine")
+    add_custom_command(OUTPUT ${bitmap}
+        COMMAND ${bitmap_tool} ${bitmap}
+        DEPENDS ${bitmap_tool}
+        COMMENT "Drawing the gauge bitmap")
+    set(PANEL_BITMAP ${bitmap})
+    configure_file(src/module/resources/panel.rc.in ${CMAKE_BINARY_DIR}/panel.rc @ONLY)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/panel.rc PROPERTIES OBJECT_DEPENDS ${bitmap})
+    target_sources(QN_247_STF PRIVATE ${CMAKE_BINARY_DIR}/panel.rc
+                                      src/module/resources/QN_247_STF.def)
+    target_link_options(QN_247_STF PRIVATE
+        -static -static-libgcc -static-libstdc++ -s
+        -Wl,--no-insert-timestamp
+        -Wl,--disable-auto-image-base -Wl,--image-base,0x10000000
+        -Wl,--enable-stdcall-fixup)
+endif()

@@ -1,0 +1,399 @@
+#include "host/panel_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kFirstUnitsEnum = 101;
+constexpr int32_t kFirstVarEnum = 1001;
+
+const char kTitleCode[] = "(A:TITLE, String)";
+const char kMainBusVoltageCode[] = "(A:ELECTRICAL MAIN BUS VOLTAGE, Volts)";
+
+PanelHost* activeHost = nullptr;
+
+PanelHost& host() {
+    if (activeHost == nullptr) {
+        hostFatal("a panel service was called while no panel system is running");
+    }
+    activeHost->beginService();
+    return *activeHost;
+}
+
+void QN_STDCALL serviceElementListQuery(void* first) {
+    host().elementList("element_list_query", first, nullptr);
+}
+void QN_STDCALL serviceElementListInstall(void* first, uint32_t value) {
+    host().elementList("element_list_install", first, &value);
+}
+void QN_STDCALL serviceElementListInitialize(void* first) {
+    host().elementList("element_list_initialize", first, nullptr);
+}
+void QN_STDCALL serviceElementListUpdate(void* first) {
+    host().elementList("element_list_update", first, nullptr);
+}
+void QN_STDCALL serviceElementListGenerate(void* first, uint32_t value) {
+    host().elementList("element_list_generate", first, &value);
+}
+void QN_STDCALL serviceElementListPlot(void* first) {
+    host().elementList("element_list_plot", first, nullptr);
+}
+void QN_STDCALL serviceElementListKill(void* first) {
+    host().elementList("element_list_kill", first, nullptr);
+}
+int32_t QN_STDCALL serviceTriggerKeyEvent(uint32_t event, uint32_t value) {
+    return host().triggerKeyEvent(event, value);
+}
+int32_t QN_STDCALL serviceRegisterNamedVariable(const char* name) {
+    return host().registerNamedVariable(name);
+}
+int32_t QN_STDCALL serviceCheckNamedVariable(const char* name) {
+    return host().checkNamedVariable(name);
+}
+double QN_STDCALL serviceGetNamedVariableValue(int32_t id) {
+    return host().getNamedVariableValue(id);
+}
+void QN_STDCALL serviceSetNamedVariableValue(int32_t id, double value) {
+    host().setNamedVariableValue(id, value);
+}
+int32_t QN_STDCALL serviceExecuteCalculatorCode(const char* code, double* floatOut,
+                                                int32_t* intOut, const char** stringOut) {
+    return host().executeCalculatorCode(code, floatOut, intOut, stringOut);
+}
+int32_t QN_STDCALL serviceGetUnitsEnum(const char* unitName) {
+    return host().getUnitsEnum(unitName);
+}
+int32_t QN_STDCALL serviceGetAircraftVarEnum(const char* varName) {
+    return host().getAircraftVarEnum(varName);
+}
+double QN_STDCALL serviceAircraftVarget(int32_t var, int32_t units, int32_t index) {
+    return host().aircraftVarget(var, units, index);
+}
+void QN_STDCALL serviceRegisterKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
+    host().registerKeyEventHandler(handler, userData);
+}
+void QN_STDCALL serviceUnregisterKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
+    host().unregisterKeyEventHandler(handler, userData);
+}
+
+// Every slot the panel system does not offer this module ends the run, naming the slot.
+template <std::size_t Slot>
+void QN_STDCALL unlistedService() {
+    hostFatal("the module called panel service slot " + std::to_string(Slot) + " (byte offset " +
+              std::to_string(Slot * 4) + "), which the panel system does not offer");
+}
+
+template <std::size_t... Slots>
+void fillUnlisted(std::vector<panel::ServiceSlot>& table, std::index_sequence<Slots...>) {
+    ((table[Slots] = &unlistedService<Slots>), ...);
+}
+
+template <typename S>
+void install(std::vector<panel::ServiceSlot>& table, typename S::Type service) {
+    table[S::slot] = reinterpret_cast<panel::ServiceSlot>(service);  // NOLINT: untyped slots
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string upperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string textArg(const char* text) {
+    return text == nullptr ? "null" : quoted(text);
+}
+
+}  // namespace
+
+void hostFatal(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "panel host: %s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(3);
+}
+
+PanelHost::PanelHost() : table_(panel::kServiceTableSlots) {
+    if (activeHost != nullptr) {
+        hostFatal("only one panel system runs at a time");
+    }
+    fillUnlisted(table_, std::make_index_sequence<panel::kServiceTableSlots>{});
+    install<panel::ElementListQuery>(table_, serviceElementListQuery);
+    install<panel::ElementListInstall>(table_, serviceElementListInstall);
+    install<panel::ElementListInitialize>(table_, serviceElementListInitialize);
+    install<panel::ElementListUpdate>(table_, serviceElementListUpdate);
+    install<panel::ElementListGenerate>(table_, serviceElementListGenerate);
+    install<panel::ElementListPlot>(table_, serviceElementListPlot);
+    install<panel::ElementListKill>(table_, serviceElementListKill);
+    install<panel::TriggerKeyEvent>(table_, serviceTriggerKeyEvent);
+    install<panel::RegisterNamedVariable>(table_, serviceRegisterNamedVariable);
+    install<panel::CheckNamedVariable>(table_, serviceCheckNamedVariable);
+    install<panel::GetNamedVariableValue>(table_, serviceGetNamedVariableValue);
+    install<panel::SetNamedVariableValue>(table_, serviceSetNamedVariableValue);
+    install<panel::ExecuteCalculatorCode>(table_, serviceExecuteCalculatorCode);
+    install<panel::GetUnitsEnum>(table_, serviceGetUnitsEnum);
+    install<panel::GetAircraftVarEnum>(table_, serviceGetAircraftVarEnum);
+    install<panel::AircraftVarget>(table_, serviceAircraftVarget);
+    install<panel::RegisterKeyEventHandler>(table_, serviceRegisterKeyEventHandler);
+    install<panel::UnregisterKeyEventHandler>(table_, serviceUnregisterKeyEventHandler);
+    activeHost = this;
+}
+
+PanelHost::~PanelHost() {
+    activeHost = nullptr;
+}
+
+void PanelHost::setSimVar(const std::string& name, const std::string& units, int32_t index,
+                          double value) {
+    simVarValues_[{varEnumFor(name), unitsEnumFor(units), index}] = value;
+}
+
+double PanelHost::simVar(const std::string& name, const std::string& units, int32_t index) {
+    auto found = simVarValues_.find({varEnumFor(name), unitsEnumFor(units), index});
+    return found == simVarValues_.end() ? 0.0 : found->second;
+}
+
+void PanelHost::setNamedValue(const std::string& name, double value) {
+    int32_t id = namedVariableId(name);
+    if (id == 0) {
+        namedVariables_.push_back({name, value});
+    } else {
+        namedVariables_[static_cast<std::size_t>(id - 1)].value = value;
+    }
+}
+
+std::optional<double> PanelHost::namedValue(const std::string& name) const {
+    int32_t id = namedVariableId(name);
+    if (id == 0) {
+        return std::nullopt;
+    }
+    return namedVariables_[static_cast<std::size_t>(id - 1)].value;
+}
+
+void PanelHost::raiseKeyEvent(uint32_t event, uint32_t value) {
+    // A handler may unregister handlers while it runs; the simulator's list is the one it had.
+    std::vector<KeyHandler> handlers = keyHandlers_;
+    for (const KeyHandler& registered : handlers) {
+        registered.handler(event, value, registered.userData);
+    }
+}
+
+void PanelHost::labelAddress(const void* address, std::string label) {
+    addressLabels_[address] = std::move(label);
+}
+
+void PanelHost::beginService() {
+    // The string the title code handed out is the host's own and does not outlive the next call.
+    if (stringHandedOut_) {
+        std::fill(handedOutString_.begin(), handedOutString_.end(), '?');
+        stringHandedOut_ = false;
+    }
+}
+
+int32_t PanelHost::triggerKeyEvent(uint32_t event, uint32_t value) {
+    sentKeyEvents_.push_back({event, value});
+    trace("trigger_key_event", {std::to_string(event), std::to_string(value)}, "1");
+    return 1;
+}
+
+int32_t PanelHost::registerNamedVariable(const char* name) {
+    if (name == nullptr || *name == '\0') {
+        hostFatal("register_named_variable without a name");
+    }
+    int32_t id = namedVariableId(name);
+    if (id == 0) {
+        namedVariables_.push_back({name, 0.0});
+        id = static_cast<int32_t>(namedVariables_.size());
+    }
+    trace("register_named_variable", {quoted(name)}, std::to_string(id));
+    return id;
+}
+
+int32_t PanelHost::checkNamedVariable(const char* name) {
+    int32_t id = name == nullptr ? 0 : namedVariableId(name);
+    int32_t result = id == 0 ? -1 : id;
+    trace("check_named_variable", {textArg(name)}, std::to_string(result));
+    return result;
+}
+
+double PanelHost::getNamedVariableValue(int32_t id) {
+    const NamedVariable& variable = namedVariableById(id, "get_named_variable_value");
+    trace("get_named_variable_value", {std::to_string(id)}, formatNumber(variable.value),
+          variable.name);
+    return variable.value;
+}
+
+void PanelHost::setNamedVariableValue(int32_t id, double value) {
+    NamedVariable& variable = namedVariableById(id, "set_named_variable_value");
+    variable.value = value;
+    trace("set_named_variable_value", {std::to_string(id), formatNumber(value)}, {}, variable.name);
+}
+
+int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int32_t* intOut,
+                                         const char** stringOut) {
+    std::vector<std::string> args = {textArg(code), floatOut ? "float" : "null",
+                                     intOut ? "int" : "null", stringOut ? "string" : "null"};
+    if (code != nullptr && std::strcmp(code, kTitleCode) == 0) {
+        if (stringOut != nullptr) {
+            if (title_) {
+                handedOutString_ = *title_;
+                stringHandedOut_ = true;
+                *stringOut = handedOutString_.c_str();
+            } else {
+                *stringOut = nullptr;
+            }
+        }
+        trace("execute_calculator_code", std::move(args), title_ ? quoted(*title_) : "no title");
+        return 1;
+    }
+    if (code != nullptr && std::strcmp(code, kMainBusVoltageCode) == 0) {
+        double volts = simVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0);
+        if (floatOut != nullptr) {
+            *floatOut = volts;
+        }
+        trace("execute_calculator_code", std::move(args), formatNumber(volts));
+        return 1;
+    }
+    hostFatal("execute_calculator_code with code " + textArg(code) +
+              ", which this panel system does not evaluate");
+}
+
+int32_t PanelHost::getUnitsEnum(const char* unitName) {
+    if (unitName == nullptr) {
+        hostFatal("get_units_enum without a unit name");
+    }
+    int32_t units = unitsEnumFor(unitName);
+    trace("get_units_enum", {quoted(unitName)}, std::to_string(units));
+    return units;
+}
+
+int32_t PanelHost::getAircraftVarEnum(const char* varName) {
+    if (varName == nullptr) {
+        hostFatal("get_aircraft_var_enum without a variable name");
+    }
+    int32_t var = varEnumFor(varName);
+    trace("get_aircraft_var_enum", {quoted(varName)}, std::to_string(var));
+    return var;
+}
+
+double PanelHost::aircraftVarget(int32_t var, int32_t units, int32_t index) {
+    auto handedOut = [](const std::map<std::string, int32_t>& enums, int32_t value) {
+        return std::any_of(enums.begin(), enums.end(),
+                           [value](const auto& entry) { return entry.second == value; });
+    };
+    if (!handedOut(varEnums_, var) || !handedOut(unitsEnums_, units)) {
+        hostFatal("aircraft_varget(" + std::to_string(var) + ", " + std::to_string(units) +
+                  ", " + std::to_string(index) +
+                  ") with an enumeration the panel system never handed out");
+    }
+    auto found = simVarValues_.find({var, units, index});
+    double value = found == simVarValues_.end() ? 0.0 : found->second;
+    trace("aircraft_varget", {std::to_string(var), std::to_string(units), std::to_string(index)},
+          formatNumber(value), simVarNote(var, units));
+    return value;
+}
+
+void PanelHost::registerKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
+    keyHandlers_.push_back({handler, userData});
+    const void* address = reinterpret_cast<const void*>(handler);
+    if (addressLabels_.count(address) == 0) {
+        labelAddress(address, "key handler " + std::to_string(++keyHandlersSeen_));
+    }
+    trace("register_key_event_handler",
+          {addressText(reinterpret_cast<const void*>(handler)), addressText(userData)});
+}
+
+void PanelHost::unregisterKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
+    auto registered = std::find_if(keyHandlers_.begin(), keyHandlers_.end(), [&](const KeyHandler& k) {
+        return k.handler == handler && k.userData == userData;
+    });
+    if (registered != keyHandlers_.end()) {
+        keyHandlers_.erase(registered);
+    }
+    trace("unregister_key_event_handler",
+          {addressText(reinterpret_cast<const void*>(handler)), addressText(userData)});
+}
+
+void PanelHost::elementList(const char* service, void* firstElement, const uint32_t* value) {
+    std::vector<std::string> args = {addressText(firstElement)};
+    if (value != nullptr) {
+        args.push_back(std::to_string(*value));
+    }
+    trace(service, std::move(args));
+}
+
+int32_t PanelHost::namedVariableId(const std::string& name) const {
+    for (std::size_t i = 0; i < namedVariables_.size(); ++i) {
+        if (namedVariables_[i].name == name) {
+            return static_cast<int32_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
+PanelHost::NamedVariable& PanelHost::namedVariableById(int32_t id, const char* service) {
+    if (id < 1 || static_cast<std::size_t>(id) > namedVariables_.size()) {
+        hostFatal(std::string(service) + " with ID " + std::to_string(id) +
+                  ", which check_named_variable never handed out");
+    }
+    return namedVariables_[static_cast<std::size_t>(id - 1)];
+}
+
+int32_t PanelHost::unitsEnumFor(const std::string& unitName) {
+    auto inserted = unitsEnums_.emplace(lowerCase(unitName), 0);
+    if (inserted.second) {
+        inserted.first->second = kFirstUnitsEnum + static_cast<int32_t>(unitsEnums_.size() - 1);
+    }
+    return inserted.first->second;
+}
+
+int32_t PanelHost::varEnumFor(const std::string& varName) {
+    auto inserted = varEnums_.emplace(upperCase(varName), 0);
+    if (inserted.second) {
+        inserted.first->second = kFirstVarEnum + static_cast<int32_t>(varEnums_.size() - 1);
+    }
+    return inserted.first->second;
+}
+
+std::string PanelHost::addressText(const void* address) {
+    if (address == nullptr) {
+        return "null";
+    }
+    auto label = addressLabels_.find(address);
+    if (label != addressLabels_.end()) {
+        return label->second;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", address);
+    return text;
+}
+
+void PanelHost::trace(const char* service, std::vector<std::string> args, std::string result,
+                      std::string note) {
+    trace_.add({service, std::move(args), std::move(result), std::move(note)});
+}
+
+std::string PanelHost::simVarNote(int32_t var, int32_t units) const {
+    std::string note;
+    for (const auto& entry : varEnums_) {
+        if (entry.second == var) {
+            note = entry.first;
+        }
+    }
+    for (const auto& entry : unitsEnums_) {
+        if (entry.second == units) {
+            note += " in " + entry.first;
+        }
+    }
+    return note;
+}

@@ -1,0 +1,101 @@
+// The stand-in for the simulator's panel system: the world the module sees through the panel
+// service table (named variables, simulator variables, the aircraft title, key events), with the
+// platform's rules, and the trace of every service the module asks for.
+//
+// One host is active at a time; the service table's plain function pointers reach it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/trace.h"
+#include "platform/panel_services.h"
+
+struct SentKeyEvent {
+    uint32_t event;
+    uint32_t value;
+};
+
+class PanelHost {
+public:
+    PanelHost();
+    ~PanelHost();
+    PanelHost(const PanelHost&) = delete;
+    PanelHost& operator=(const PanelHost&) = delete;
+
+    panel::ServiceSlot* serviceTable() { return table_.data(); }
+    Trace& trace() { return trace_; }
+    const Trace& trace() const { return trace_; }
+
+    // The world, as the simulator sets it.
+    void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    void setSimVar(const std::string& name, const std::string& units, int32_t index, double value);
+    double simVar(const std::string& name, const std::string& units, int32_t index);
+    void setNamedValue(const std::string& name, double value);
+    std::optional<double> namedValue(const std::string& name) const;
+
+    // The simulator raises a key event: every registered handler sees it.
+    void raiseKeyEvent(uint32_t event, uint32_t value);
+    std::size_t keyEventHandlerCount() const { return keyHandlers_.size(); }
+    const std::vector<SentKeyEvent>& sentKeyEvents() const { return sentKeyEvents_; }
+
+    // A name for an address the trace shows, so that traces read the same on every run.
+    void labelAddress(const void* address, std::string label);
+
+    // The services, as the table reaches them.
+    void beginService();
+    int32_t triggerKeyEvent(uint32_t event, uint32_t value);
+    int32_t registerNamedVariable(const char* name);
+    int32_t checkNamedVariable(const char* name);
+    double getNamedVariableValue(int32_t id);
+    void setNamedVariableValue(int32_t id, double value);
+    int32_t executeCalculatorCode(const char* code, double* floatOut, int32_t* intOut,
+                                  const char** stringOut);
+    int32_t getUnitsEnum(const char* unitName);
+    int32_t getAircraftVarEnum(const char* varName);
+    double aircraftVarget(int32_t var, int32_t units, int32_t index);
+    void registerKeyEventHandler(panel::KeyEventHandler handler, void* userData);
+    void unregisterKeyEventHandler(panel::KeyEventHandler handler, void* userData);
+    void elementList(const char* service, void* firstElement, const uint32_t* value);
+
+private:
+    struct NamedVariable {
+        std::string name;
+        double value;
+    };
+    struct KeyHandler {
+        panel::KeyEventHandler handler;
+        void* userData;
+    };
+    using SimVarKey = std::tuple<int32_t, int32_t, int32_t>;
+
+    int32_t namedVariableId(const std::string& name) const;  // 0: not registered
+    NamedVariable& namedVariableById(int32_t id, const char* service);
+    int32_t unitsEnumFor(const std::string& unitName);
+    int32_t varEnumFor(const std::string& varName);
+    std::string addressText(const void* address);
+    void trace(const char* service, std::vector<std::string> args, std::string result = {},
+               std::string note = {});
+    std::string simVarNote(int32_t var, int32_t units) const;
+
+    std::vector<panel::ServiceSlot> table_;
+    Trace trace_;
+    std::optional<std::string> title_;
+    std::string handedOutString_;
+    bool stringHandedOut_ = false;
+    std::vector<NamedVariable> namedVariables_;
+    std::map<std::string, int32_t> unitsEnums_;
+    std::map<std::string, int32_t> varEnums_;
+    std::map<SimVarKey, double> simVarValues_;
+    std::vector<KeyHandler> keyHandlers_;
+    std::vector<SentKeyEvent> sentKeyEvents_;
+    std::map<const void*, std::string> addressLabels_;
+    int keyHandlersSeen_ = 0;
+};
+
+// Ends the run: the module did something the simulator's panel system does not allow.
+[[noreturn]] void hostFatal(const std::string& message);

@@ -1,0 +1,5 @@
+// The module's SimConnect connection, opened at module init and closed at module deinit.
+#pragma once
+
+void openConnection();
+void closeConnection();

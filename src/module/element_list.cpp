@@ -1,0 +1,26 @@
+#include "module/element_list.h"
+
+#include <cstdlib>
+
+bool appendElement(ElementList& list, ElementHeader* element) {
+    if (list.count == list.capacity) {
+        std::size_t grown = list.capacity == 0 ? 4 : list.capacity * 2;
+        void* moved = std::realloc(static_cast<void*>(list.items), grown * sizeof(ElementHeader*));
+        if (moved == nullptr) {
+            return false;
+        }
+        list.items = static_cast<ElementHeader**>(moved);
+        list.capacity = grown;
+    }
+    list.items[list.count++] = element;
+    return true;
+}
+
+void clearElements(ElementList& list) {
+    list.count = 0;
+}
+
+void releaseElements(ElementList& list) {
+    std::free(static_cast<void*>(list.items));
+    list = ElementList{};
+}

@@ -1,0 +1,15 @@
+// The module's exported records and the one gauge they describe.
+#pragma once
+
+#include "platform/gauge_records.h"
+
+extern "C" {
+extern QN_EXPORTED ImportTableRecord ImportTable;
+extern QN_EXPORTED LinkageRecord Linkage;
+}
+
+// The gauge header of `STF`, as the module's own gauge table lists it.
+extern GaugeHeader stfGaugeHeader;
+
+// The first element of `STF`: what the element routines always hand to the host.
+ElementHeader* stfFirstElement();

@@ -1,0 +1,10 @@
+#include "controls/connection.h"
+#include "module/gauge_entry.h"
+
+void QN_STDCALL moduleInit() {
+    openConnection();
+}
+
+void QN_STDCALL moduleDeinit() {
+    closeConnection();
+}

@@ -1,0 +1,116 @@
+// stf-sim: runs the gauge module through a scenario in the stand-in simulator and shows what it
+// did.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "tools/stf-sim/scenario_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(_WIN32)
+const char kModuleFile[] = "QN_247_STF.dll";
+#else
+const char kModuleFile[] = "QN_247_STF.so";
+#endif
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: stf-sim [--check] [--module PATH] [--workdir DIR] SCENARIO\n"
+                 "  --check        exit with 1 when an expectation does not hold\n"
+                 "  --module PATH  the module to load (default: %s beside stf-sim)\n"
+                 "  --workdir DIR  the simulator's working directory, kept afterwards\n"
+                 "                 (default: a fresh temporary folder, removed afterwards)\n",
+                 kModuleFile);
+}
+
+fs::path freshFolder() {
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path folder = fs::temp_directory_path() / ("stf-sim-" + std::to_string(seed()));
+        std::error_code failed;
+        if (fs::create_directory(folder, failed)) {
+            return folder;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool check = false;
+    std::string modulePath;
+    std::string workdir;
+    std::string scenario;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--check") {
+            check = true;
+        } else if ((arg == "--module" || arg == "--workdir") && i + 1 < argc) {
+            (arg == "--module" ? modulePath : workdir) = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else if (scenario.empty() && arg[0] != '-') {
+            scenario = arg;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (scenario.empty()) {
+        usage();
+        return 2;
+    }
+    if (modulePath.empty()) {
+        modulePath = (fs::absolute(argv[0]).parent_path() / kModuleFile).string();
+    }
+    modulePath = fs::absolute(modulePath).lexically_normal().string();
+
+    std::vector<ScenarioLine> lines;
+    std::string problem;
+    if (!readScenario(scenario, lines, problem)) {
+        std::fprintf(stderr, "stf-sim: %s\n", problem.c_str());
+        return 2;
+    }
+
+    bool temporary = workdir.empty();
+    fs::path folder = temporary ? freshFolder() : fs::path(workdir);
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    fs::path previous = fs::current_path();
+    fs::current_path(folder, failed);
+    if (failed) {
+        std::fprintf(stderr, "stf-sim: can't work in %s\n", folder.string().c_str());
+        return 2;
+    }
+
+    std::cout << "stf-sim: " << scenario << "\n  module " << modulePath << "\n\n";
+    bool carriedOut = false;
+    int expectations = 0;
+    int failures = 0;
+    {
+        ScenarioRunner runner(modulePath, std::cout);
+        carriedOut = runner.run(lines);
+        expectations = runner.expectations();
+        failures = runner.failures();
+    }
+    fs::current_path(previous, failed);
+    if (temporary) {
+        fs::remove_all(folder, failed);
+    }
+
+    std::cout << "\n" << expectations << " expectations: " << expectations - failures
+              << " held, " << failures << " failed\n";
+    if (!carriedOut) {
+        std::cout << "stf-sim: the scenario stopped at an error\n";
+        return 2;
+    }
+    return check && failures > 0 ? 1 : 0;
+}

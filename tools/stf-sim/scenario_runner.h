@@ -1,0 +1,79 @@
+// Plays a scenario against the module in the stand-in host: sets the simulator's world, drives
+// the module through its life, prints what the module asked of the host, checks expectations.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/module_loader.h"
+#include "host/panel_host.h"
+#include "tools/stf-sim/scenario_text.h"
+
+// Reads a scenario file; false and a message naming the line on a syntax error.
+bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std::string& error);
+
+class ScenarioRunner {
+public:
+    ScenarioRunner(std::string modulePath, std::ostream& out);
+    ~ScenarioRunner();
+
+    // False when the scenario itself is wrong or can't be carried out; the message is printed.
+    bool run(const std::vector<ScenarioLine>& lines);
+    int expectations() const { return expectations_; }
+    int failures() const { return failures_; }
+
+private:
+    using Handler = bool (ScenarioRunner::*)(const ScenarioLine&);
+    struct Command {
+        const char* name;
+        Handler handler;
+        bool isAction;  // drives the module: its trace is printed
+    };
+    static const Command kCommands[];
+
+    bool doTitle(const ScenarioLine& line);
+    bool doSimVar(const ScenarioLine& line);
+    bool doLvar(const ScenarioLine& line);
+    bool doFile(const ScenarioLine& line);
+    bool doFolder(const ScenarioLine& line);
+    bool doLoad(const ScenarioLine& line);
+    bool doUnload(const ScenarioLine& line);
+    bool doGauge(const ScenarioLine& line);
+    bool doConnect(const ScenarioLine& line);
+    bool doDisconnect(const ScenarioLine& line);
+    bool doService(const ScenarioLine& line);
+    bool doElement(const ScenarioLine& line);
+    bool doKey(const ScenarioLine& line);
+    bool doExpect(const ScenarioLine& line);
+
+    bool expectKeys(const ScenarioLine& line);
+    bool expectLvar(const ScenarioLine& line);
+    bool expectFile(const ScenarioLine& line);
+    bool expectCalls(const ScenarioLine& line);
+    bool expectGauge(const ScenarioLine& line);
+
+    bool error(const ScenarioLine& line, const std::string& message);
+    void verdict(const ScenarioLine& line, bool held, const std::string& detail);
+    GaugeInstance* gaugeNamed(const ScenarioLine& line, std::size_t word);
+    bool requireModule(const ScenarioLine& line);
+    void unloadModule();
+
+    std::string modulePath_;
+    std::ostream& out_;
+    PanelHost host_;
+    std::unique_ptr<LoadedModule> module_;
+    std::map<std::string, std::unique_ptr<GaugeInstance>> gauges_;
+    std::size_t keysChecked_ = 0;
+    std::size_t actionTraceBegin_ = 0;
+    std::size_t actionTraceEnd_ = 0;
+    int expectations_ = 0;
+    int failures_ = 0;
+};
+
+// A scenario's relative path, written with backslashes as the module writes them, for this
+// machine's file functions.
+std::string localPath(const std::string& scenarioPath);

@@ -1,0 +1,27 @@
+// Reading a scenario: lines of words, double-quoted words keeping their spaces, `#` comments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScenarioLine {
+    int number;
+    std::string text;
+    std::vector<std::string> words;
+    std::vector<bool> quoted;  // per word: written in double quotes
+};
+
+// False and a message in `error` for an unterminated quote.
+bool splitWords(const std::string& line, std::vector<std::string>& words,
+                std::vector<bool>& quoted, std::string& error);
+
+std::optional<double> parseNumber(const std::string& word);
+std::optional<int64_t> parseInteger(const std::string& word);
+
+// Hex bytes, `01 a0 ff`, with `00*80` repeating a byte 80 times.
+std::optional<std::vector<uint8_t>> parseHexBytes(const std::vector<std::string>& words,
+                                                  std::size_t first);
+
+std::string hexText(const std::vector<uint8_t>& bytes);
