@@ -1,0 +1,22 @@
+# The two commands of a fresh Debian machine: `make demo` and `make test`. Each installs what is
+# missing, builds the native and the Windows targets, and runs.
+
+.PHONY: demo test build setup clean
+
+setup:
+	@scripts/install-deps.sh
+
+build: setup
+	cmake --preset windows
+	cmake --build --preset windows
+	cmake --preset native
+	cmake --build --preset native
+
+demo: build
+	build/native/stf-sim scenarios/default.stf
+
+test: build
+	ctest --preset native --parallel $$(nproc)
+
+clean:
+	rm -rf build

@@ -1,0 +1,153 @@
+// The gauge callback's lifecycle and the element routines, seen through the host's trace.
+#include <gmock/gmock.h>
+
+#include "module_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAreArray;
+using GaugeLifecycleTest = ModuleTest;
+
+const std::vector<std::string> kRegisteredNames = {
+    "\"SAVE\"",   "\"onoff\"",  "\"T663_Master_Battery_Switch\"", "\"cap10\"",
+    "\"T663_Navlight_Switch\"", "\"Spare_5\"", "\"Spare_4\"", "\"Spare_2\"",
+    "\"Spare\"",  "\"Spare_1\"", "\"key_on\"", "\"DOORS\"",  "\"WIRECUT\"",
+    "\"PILOT\"",  "\"HOOK\"",   "\"sunshadeleftPos1\"", "\"NSUN\"", "\"FLIR\"",
+    "\"POD\"",    "\"F165\"",   "\"F175\"",   "\"MGNS\"",
+};
+const std::vector<std::string> kUnits = {"\"bool\"", "\"feet\"", "\"millibars\"", "\"volts\""};
+const std::vector<std::string> kSimulatorVariables = {
+    "\"GENERAL ENG FUEL VALVE\"",      "\"ELECTRICAL MASTER BATTERY\"",
+    "\"LIGHT NAV\"",                   "\"GENERAL ENG MASTER ALTERNATOR\"",
+    "\"LIGHT BEACON\"",                "\"DECISION HEIGHT\"",
+    "\"KOHLSMAN SETTING MB\"",         "\"AVIONICS MASTER SWITCH\"",
+    "\"ELECTRICAL MAIN BUS VOLTAGE\"",
+};
+
+std::vector<std::string> withoutSave(std::vector<std::string> names) {
+    names.erase(names.begin());
+    return names;
+}
+
+TEST_F(GaugeLifecycleTest, ConnectCreatesTheObjectThatRegistersAndResolves) {
+    GaugeInstance& gauge = newGauge();
+    std::size_t from = host.trace().size();
+    gauge.service(gauge_service::kConnect);
+
+    EXPECT_NE(gauge.header().userData, nullptr);
+    EXPECT_THAT(firstArgs("register_named_variable", from), ElementsAreArray(kRegisteredNames));
+    EXPECT_THAT(firstArgs("check_named_variable", from),
+                ElementsAreArray(withoutSave(kRegisteredNames)));
+    EXPECT_THAT(firstArgs("get_units_enum", from), ElementsAreArray(kUnits));
+    EXPECT_THAT(firstArgs("get_aircraft_var_enum", from), ElementsAreArray(kSimulatorVariables));
+
+    // All registrations first, then the variables' IDs, then units, then simulator variables.
+    std::vector<std::string> services;
+    for (std::size_t i = from; i < host.trace().size(); ++i) {
+        services.push_back(host.trace().entries()[i].service);
+    }
+    std::vector<std::string> expected;
+    expected.insert(expected.end(), 22, "register_named_variable");
+    expected.insert(expected.end(), 21, "check_named_variable");
+    expected.insert(expected.end(), 4, "get_units_enum");
+    expected.insert(expected.end(), 9, "get_aircraft_var_enum");
+    EXPECT_EQ(services, expected);
+    EXPECT_EQ(host.namedValue("SAVE"), 0.0) << "SAVE exists after registration";
+}
+
+TEST_F(GaugeLifecycleTest, ServicesBeforeConnectOrAfterDisconnectDoNothing) {
+    GaugeInstance& gauge = newGauge("gtn65");
+    for (int32_t service : {gauge_service::kPostInstall, gauge_service::kPreInitialize,
+                            gauge_service::kPreUpdate, 0, 7, -1}) {
+        std::size_t from = host.trace().size();
+        gauge.service(service);
+        EXPECT_EQ(host.trace().size(), from) << "service " << service << " before connect";
+        EXPECT_EQ(gauge.header().userData, nullptr);
+    }
+    gauge.service(gauge_service::kConnect);
+    gauge.service(gauge_service::kDisconnect);
+    for (int32_t service : {gauge_service::kPostInstall, gauge_service::kPreInitialize,
+                            gauge_service::kPreUpdate}) {
+        std::size_t from = host.trace().size();
+        gauge.service(service);
+        EXPECT_EQ(host.trace().size(), from) << "service " << service << " after disconnect";
+    }
+    EXPECT_TRUE(host.sentKeyEvents().empty());
+}
+
+TEST_F(GaugeLifecycleTest, DisconnectWithNoObjectOnlyClearsTheWord) {
+    GaugeInstance& gauge = newGauge();
+    std::size_t from = host.trace().size();
+    gauge.service(gauge_service::kDisconnect);
+    EXPECT_EQ(gauge.header().userData, nullptr);
+    EXPECT_EQ(host.trace().size(), from);
+}
+
+TEST_F(GaugeLifecycleTest, ConnectDisconnectConnectRepeatsEverything) {
+    GaugeInstance& gauge = newGauge();
+    std::size_t first = host.trace().size();
+    gauge.service(gauge_service::kConnect);
+    std::size_t firstEnd = host.trace().size();
+    gauge.service(gauge_service::kDisconnect);
+    EXPECT_EQ(gauge.header().userData, nullptr);
+    EXPECT_EQ(host.trace().size(), firstEnd) << "destroying the object asks nothing of the host";
+    std::size_t second = host.trace().size();
+    gauge.service(gauge_service::kConnect);
+    EXPECT_NE(gauge.header().userData, nullptr);
+
+    auto calls = [&](std::size_t begin, std::size_t end) {
+        std::vector<std::string> lines;
+        for (std::size_t i = begin; i < end; ++i) {
+            lines.push_back(formatTraceEntry(host.trace().entries()[i]));
+        }
+        return lines;
+    };
+    EXPECT_EQ(calls(first, firstEnd), calls(second, host.trace().size()));
+    EXPECT_EQ(firstEnd - first, 22u + 21u + 4u + 9u);
+}
+
+TEST_F(GaugeLifecycleTest, EachInstanceHasItsOwnObject) {
+    GaugeInstance& left = newGauge("gtn65");
+    GaugeInstance& right = newGauge("mstar");
+    left.service(gauge_service::kConnect);
+    right.service(gauge_service::kConnect);
+    ASSERT_NE(left.header().userData, nullptr);
+    ASSERT_NE(right.header().userData, nullptr);
+    EXPECT_NE(left.header().userData, right.header().userData);
+
+    left.service(gauge_service::kDisconnect);
+    EXPECT_EQ(left.header().userData, nullptr);
+    EXPECT_NE(right.header().userData, nullptr) << "the other instance keeps its object";
+    EXPECT_EQ(module->gauge("STF")->userData, nullptr) << "the module's own header is untouched";
+}
+
+TEST_F(GaugeLifecycleTest, ElementRoutinesPassTheModulesFirstElementAndTheValue) {
+    GaugeInstance& one = newGauge();
+    GaugeInstance& two = newGauge();
+    one.service(gauge_service::kConnect);
+    std::size_t from = host.trace().size();
+    for (GaugeInstance* gauge : {&one, &two}) {
+        gauge->query();
+        gauge->install(0xDEADBEEF);
+        gauge->initialize();
+        gauge->update();
+        gauge->generate(7);
+        gauge->draw();
+        gauge->kill();
+    }
+    std::vector<std::string> lines;
+    for (std::size_t i = from; i < host.trace().size(); ++i) {
+        lines.push_back(formatTraceEntry(host.trace().entries()[i]));
+    }
+    const std::vector<std::string> once = {
+        "element_list_query(STF.element[0])",       "element_list_install(STF.element[0], 3735928559)",
+        "element_list_initialize(STF.element[0])",  "element_list_update(STF.element[0])",
+        "element_list_generate(STF.element[0], 7)", "element_list_plot(STF.element[0])",
+        "element_list_kill(STF.element[0])",
+    };
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(lines, twice);
+}
+
+}  // namespace
