@@ -14,6 +14,9 @@ build: setup
 
 demo: build
 	build/native/stf-sim scenarios/default.stf
+	@echo
+	@echo "The same scenario on the real QN_247_STF.dll, under Wine:"
+	build/native/stf-sim --dll build/windows/QN_247_STF.dll scenarios/default.stf
 
 test: build
 	ctest --preset native --parallel $$(nproc)
