@@ -9,7 +9,11 @@ set(QN_MODULE_SOURCES
     src/module/gauge_object.cpp
     src/module/module_lifecycle.cpp
     src/module/panel_services.cpp
+    src/cockpit/cockpit_state.cpp
     src/cockpit/cockpit_variables.cpp
+    src/cockpit/record_file.cpp
+    src/cockpit/state_file.cpp
+    src/cockpit/state_record.cpp
     src/cockpit/service_handler.cpp
     src/controls/connection.cpp
 )

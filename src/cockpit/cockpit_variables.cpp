@@ -5,6 +5,7 @@
 CockpitVarIds cockpitVarIds;
 SimVarRefs simVarRefs;
 SystemSnapshot systemSnapshot;
+bool cockpitReferencesResolved = false;
 
 namespace {
 
@@ -83,6 +84,7 @@ void resolveCockpitReferences() {
     for (const SimulatorName& variable : kSimulatorVariables) {
         simVarRefs.*variable.field = get_aircraft_var_enum(variable.name);
     }
+    cockpitReferencesResolved = true;
 }
 
 void refreshSystemSnapshot() {

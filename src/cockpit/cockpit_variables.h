@@ -53,6 +53,9 @@ extern CockpitVarIds cockpitVarIds;
 extern SimVarRefs simVarRefs;
 extern SystemSnapshot systemSnapshot;
 
+// Set once a gauge object of this module lifetime has resolved the identifiers.
+extern bool cockpitReferencesResolved;
+
 void registerCockpitVariables();
 void resolveCockpitReferences();
 void refreshSystemSnapshot();

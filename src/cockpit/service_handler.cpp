@@ -1,4 +1,9 @@
+#include "cockpit/cockpit_variables.h"
 #include "module/gauge_object.h"
 
-// No gauge service other than connect and disconnect has work to do yet.
-void QN_247_STF::handleService(GaugeHeader* /*header*/, int32_t /*service*/) {}
+// Of the gauge's services, only pre-update has work yet: the snapshot that a later save stores.
+void QN_247_STF::handleService(GaugeHeader* /*header*/, int32_t service) {
+    if (service == gauge_service::kPreUpdate) {
+        refreshSystemSnapshot();
+    }
+}

@@ -1,10 +1,12 @@
 #include "module/gauge_object.h"
 
 #include "cockpit/cockpit_variables.h"
+#include "cockpit/state_file.h"
 
 QN_247_STF::QN_247_STF() {
     registerCockpitVariables();
     resolveCockpitReferences();
+    restoreCockpitState(readAircraftTitle(), false);
 }
 
 QN_247_STF::~QN_247_STF() {

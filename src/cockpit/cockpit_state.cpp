@@ -1,0 +1,3 @@
+#include "cockpit/cockpit_state.h"
+
+int16_t saveToggle = 0;

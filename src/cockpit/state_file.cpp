@@ -1,0 +1,165 @@
+#include "cockpit/state_file.h"
+
+#include <cstring>
+
+#include "cockpit/cockpit_state.h"
+#include "cockpit/cockpit_variables.h"
+#include "cockpit/record_file.h"
+#include "cockpit/state_record.h"
+#include "module/number_conversion.h"
+#include "module/panel_services.h"
+
+namespace {
+
+const char kStateFolder[] = "Vornal\\TK247\\";
+const char kStateExtension[] = ".qnst";
+
+constexpr uint32_t kSetSystem66074 = 66074;
+constexpr uint32_t kToggleMasterAlternator = 66242;
+constexpr uint32_t kToggleBeaconLight = 66239;
+constexpr uint32_t kSetSystem66488 = 66488;
+constexpr uint32_t kSetKohlsmanSixteenths = 66040;
+
+// A title naming another folder (or, on NTFS, a stream) would put the file outside the state
+// folder: such a title is treated like none.
+bool staysInStateFolder(const char* title) {
+    return std::strpbrk(title, "\\/:") == nullptr;
+}
+
+// The state path as this machine's file functions take it.
+void toLocalPath(const StatePath& path, char (&local)[kStatePathCapacity]) {
+    std::memcpy(local, path.text, sizeof local);
+#if !defined(_WIN32)
+    for (char& c : local) {
+        c = c == '\\' ? '/' : c;
+    }
+#endif
+}
+
+// Reads the file's first bytes over `record`, which holds what stands in for bytes past its end.
+bool readStateFile(const StatePath& path, StateRecord& record) {
+    if (!path.valid) {
+        return false;
+    }
+    char local[kStatePathCapacity];
+    toLocalPath(path, local);
+    std::size_t count = 0;
+    return readFileStart(local, &record, sizeof record, count);
+}
+
+void setCockpitVariable(int32_t id, int16_t value) {
+    set_named_variable_value(id, static_cast<double>(value));
+}
+
+bool isOff(int16_t value) {
+    return value == 0;
+}
+
+int16_t simulatorSwitch(int32_t var, int32_t index) {
+    return low16Bits(truncateSaturating<int32_t>(aircraft_varget(var, simVarRefs.boolUnits, index)));
+}
+
+void applyCockpitVariables(const StateRecord& record) {
+    const CockpitVarIds& ids = cockpitVarIds;
+    setCockpitVariable(ids.onoffId, record.onOff);
+    setCockpitVariable(ids.masterBatterySwitchId, record.masterBatterySwitch);
+    setCockpitVariable(ids.cap10Id, record.cap10);
+    setCockpitVariable(ids.navlightSwitchId, record.navlightSwitch);
+    setCockpitVariable(ids.spare5Id, record.spare5);
+    setCockpitVariable(ids.spare4Id, record.spare4);
+    setCockpitVariable(ids.spare2Id, record.spare2);
+    setCockpitVariable(ids.spareId, record.spare);
+    setCockpitVariable(ids.spare1Id, record.spare1);
+    setCockpitVariable(ids.keyOnId, record.keyOn);
+    setCockpitVariable(ids.doorsId, record.doors);
+    setCockpitVariable(ids.wirecutId, record.wirecut);
+    setCockpitVariable(ids.pilotId, record.pilot);
+    setCockpitVariable(ids.hookId, record.hook);
+    set_named_variable_value(ids.sunshadeLeftPos1Id, record.sunshadeLeftPos1);
+    setCockpitVariable(ids.nsunId, record.nsun);
+    setCockpitVariable(ids.flirId, record.flir);
+    setCockpitVariable(ids.podId, record.pod);
+}
+
+void applySimulatorSystems(const StateRecord& record) {
+    trigger_key_event(kSetSystem66074, asKeyEventValue(record.event66074Value));
+    int16_t alternator = simulatorSwitch(simVarRefs.engMasterAlternatorVar, 1);
+    if (isOff(alternator) != isOff(record.alternatorOn)) {
+        trigger_key_event(kToggleMasterAlternator, 0);
+    }
+    int16_t beacon = simulatorSwitch(simVarRefs.lightBeaconVar, 0);
+    if (isOff(beacon) != isOff(record.beaconOn)) {
+        trigger_key_event(kToggleBeaconLight, 0);
+    }
+    trigger_key_event(kSetSystem66488, asKeyEventValue(record.event66488Value));
+}
+
+}  // namespace
+
+StatePath stateFilePath(const char* title) {
+    StatePath path{};
+    if (title == nullptr || !staysInStateFolder(title)) {
+        return path;
+    }
+    std::size_t titleLength = std::strlen(title);
+    std::size_t folderLength = sizeof kStateFolder - 1;
+    if (folderLength + titleLength + sizeof kStateExtension > sizeof path.text) {
+        return path;
+    }
+    std::memcpy(path.text, kStateFolder, folderLength);
+    std::memcpy(path.text + folderLength, title, titleLength);
+    std::memcpy(path.text + folderLength + titleLength, kStateExtension, sizeof kStateExtension);
+    path.valid = true;
+    return path;
+}
+
+const char* readAircraftTitle() {
+    const char* title = nullptr;
+    execute_calculator_code("(A:TITLE, String)", nullptr, nullptr, &title);
+    return title;
+}
+
+void restoreCockpitState(const char* title, bool applyKeyEvents) {
+    StatePath path = stateFilePath(title);
+    StateRecord record = restoreDefaultRecord();
+    if (!readStateFile(path, record)) {
+        saveToggle = 0;
+    }
+    applyCockpitVariables(record);
+    if (applyKeyEvents) {
+        applySimulatorSystems(record);
+    }
+    if (record.kohlsmanMillibars > 0.0) {
+        int32_t sixteenths = truncateSaturating<int32_t>(record.kohlsmanMillibars * 16.0);
+        trigger_key_event(kSetKohlsmanSixteenths, asKeyEventValue(sixteenths));
+    }
+    saveToggle = record.saveToggle;
+}
+
+void saveCockpitState(const char* title) {
+    // Before the variables are resolved there is no identifier to read the sunshade with.
+    if (!cockpitReferencesResolved) {
+        return;
+    }
+    StatePath path = stateFilePath(title);
+    if (!path.valid) {
+        return;
+    }
+    StateRecord record = freshStateRecord(0);
+    if (readStateFile(path, record)) {
+        record.decisionHeightFeet = systemSnapshot.decisionHeight;
+        record.kohlsmanMillibars = systemSnapshot.kohlsmanSetting;
+        record.sunshadeLeftPos1 = get_named_variable_value(cockpitVarIds.sunshadeLeftPos1Id);
+    }
+    record.saveToggle = saveToggle;
+    char local[kStatePathCapacity];
+    toLocalPath(path, local);
+    replaceFileContents(local, &record, sizeof record);
+}
+
+void QN_STDCALL stateKeyHandler(uint32_t event, uint32_t /*value*/, void* /*userData*/) {
+    if (event != kSaveKeyEvent) {
+        return;
+    }
+    saveCockpitState(readAircraftTitle());
+}

@@ -1,0 +1,35 @@
+// Conversions of FLOAT64 values to integers that are defined for every input: a file's bytes or
+// a simulator reading can hold anything, and an out-of-range conversion must not be undefined.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Truncates toward zero; NaN gives 0, values beyond the type's range give its nearest bound.
+template <typename Int>
+Int truncateSaturating(double value) {
+    static_assert(std::numeric_limits<Int>::is_signed, "signed targets only");
+    constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
+    constexpr double beyondHighest = -lowest;  // 2^(bits-1), exact in a double
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= beyondHighest) {
+        return std::numeric_limits<Int>::max();
+    }
+    if (value <= lowest) {
+        return std::numeric_limits<Int>::min();
+    }
+    return static_cast<Int>(value);
+}
+
+// The low 16 bits, as a signed 16-bit value.
+inline int16_t low16Bits(int32_t value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
+}
+
+// A signed value as the 32-bit parameter of a key event (two's complement).
+inline uint32_t asKeyEventValue(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
