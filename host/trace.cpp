@@ -1,8 +1,6 @@
 #include "host/trace.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 std::string formatTraceEntry(const TraceEntry& entry) {
     std::string line = entry.service + "(";
@@ -48,19 +46,4 @@ std::string quoted(const std::string& text) {
         }
     }
     return out + "\"";
-}
-
-std::string formatNumber(double value) {
-    if (std::isnan(value)) {
-        return "nan";
-    }
-    char text[40];
-    // The shortest form that reads back as the same double.
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, value);
-        if (std::strtod(text, nullptr) == value) {
-            break;
-        }
-    }
-    return text;
 }

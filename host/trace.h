@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/number_text.h"
+
 struct TraceEntry {
     std::string service;
     std::vector<std::string> args;
@@ -28,4 +30,3 @@ private:
 };
 
 std::string quoted(const std::string& text);
-std::string formatNumber(double value);

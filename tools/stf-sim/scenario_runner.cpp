@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "cockpit/state_record.h"
+#include "tools/common/state_fields.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -233,8 +236,10 @@ bool ScenarioRunner::doLvar(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doFile(const ScenarioLine& line) {
+    const char* kFileUsage =
+        "usage: file PATH hex BYTES... | text \"TEXT\" | state FIELD=VALUE... | absent";
     if (line.words.size() < 3) {
-        return error(line, "usage: file PATH hex BYTES... | file PATH text \"TEXT\" | file PATH absent");
+        return error(line, kFileUsage);
     }
     const std::string& path = line.words[1];
     const std::string& how = line.words[2];
@@ -252,8 +257,18 @@ bool ScenarioRunner::doFile(const ScenarioLine& line) {
         bytes = *parsed;
     } else if (how == "text" && line.words.size() == 4) {
         bytes.assign(line.words[3].begin(), line.words[3].end());
+    } else if (how == "state") {
+        // A fresh record, as a first save would write it, with the fields named here.
+        StateRecord record = freshStateRecord(0);
+        bytes.resize(sizeof record);
+        std::memcpy(bytes.data(), &record, sizeof record);
+        std::string problem;
+        if (!applyStateAssignments(bytes.data(), line.words.data() + 3, line.words.size() - 3,
+                                   problem)) {
+            return error(line, problem);
+        }
     } else {
-        return error(line, "usage: file PATH hex BYTES... | file PATH text \"TEXT\" | file PATH absent");
+        return error(line, kFileUsage);
     }
     return writeFileBytes(path, bytes) ? true : error(line, "can't write " + path);
 }
@@ -404,7 +419,13 @@ bool ScenarioRunner::doExpect(const ScenarioLine& line) {
     if (what == "gauge") {
         return expectGauge(line);
     }
-    return error(line, "usage: expect keys|lvar|file|calls|gauge ...");
+    if (what == "state") {
+        return expectState(line);
+    }
+    if (what == "folder") {
+        return expectFolder(line);
+    }
+    return error(line, "usage: expect keys|lvar|file|state|folder|calls|gauge ...");
 }
 
 // The key events the module sent since the last `expect keys`, exactly and in order.
@@ -529,5 +550,59 @@ bool ScenarioRunner::expectGauge(const ScenarioLine& line) {
     bool hasObject = gauge->header().userData != nullptr;
     verdict(line, hasObject == (state == "object"),
             hasObject ? "its user-data word holds an object" : "its user-data word is 0");
+    return true;
+}
+
+// A state file of exactly 80 bytes whose named fields hold these values.
+bool ScenarioRunner::expectState(const ScenarioLine& line) {
+    if (line.words.size() < 4) {
+        return error(line, "usage: expect state PATH FIELD=VALUE...");
+    }
+    std::optional<std::vector<uint8_t>> content = readFileBytes(line.words[2]);
+    std::vector<uint8_t> wanted(kStateRecordSize);
+    if (content && content->size() == kStateRecordSize) {
+        wanted = *content;
+    }
+    std::string problem;
+    if (!applyStateAssignments(wanted.data(), line.words.data() + 4, line.words.size() - 4,
+                               problem)) {
+        return error(line, problem);
+    }
+    if (!content || content->size() != kStateRecordSize) {
+        verdict(line, false,
+                content ? "it holds " + std::to_string(content->size()) + " bytes" : "no file");
+        return true;
+    }
+    std::string differences;
+    for (std::size_t i = 0; i < kStateFieldCount; ++i) {
+        const StateField& field = kStateFields[i];
+        if (std::memcmp(content->data() + field.offset, wanted.data() + field.offset, field.width) != 0) {
+            differences += std::string(differences.empty() ? "" : ", ") + field.name + " is " +
+                           stateFieldText(content->data(), field);
+        }
+    }
+    verdict(line, differences.empty(), differences);
+    return true;
+}
+
+// How many entries a folder holds: no stray file beside the ones the scenario expects.
+bool ScenarioRunner::expectFolder(const ScenarioLine& line) {
+    std::optional<int64_t> count =
+        line.words.size() == 5 && line.words[3] == "holds" ? parseInteger(line.words[4]) : std::nullopt;
+    if (!count) {
+        return error(line, "usage: expect folder PATH holds N");
+    }
+    std::error_code failed;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(localPath(line.words[2]), failed)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const std::string& name : names) {
+        listing += (listing.empty() ? "" : ", ") + quoted(name);
+    }
+    verdict(line, !failed && static_cast<int64_t>(names.size()) == *count,
+            failed ? "no such folder" : "it holds " + (listing.empty() ? "nothing" : listing));
     return true;
 }

@@ -55,6 +55,8 @@ private:
     bool expectFile(const ScenarioLine& line);
     bool expectCalls(const ScenarioLine& line);
     bool expectGauge(const ScenarioLine& line);
+    bool expectState(const ScenarioLine& line);
+    bool expectFolder(const ScenarioLine& line);
 
     bool error(const ScenarioLine& line, const std::string& message);
     void verdict(const ScenarioLine& line, bool held, const std::string& detail);

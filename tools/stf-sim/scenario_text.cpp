@@ -20,7 +20,8 @@ bool splitWords(const std::string& line, std::vector<std::string>& words,
             std::string word;
             ++i;
             while (i < line.size() && line[i] != '"') {
-                if (line[i] == '\\' && i + 1 < line.size()) {
+                // Only \" is an escape: backslashes are path separators here.
+                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
                     ++i;
                 }
                 word += line[i++];

@@ -1,0 +1,145 @@
+#include "tools/common/state_fields.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/common/number_text.h"
+
+#define QN_STATE_FIELD(field, type) \
+    { #field, StateFieldType::type, offsetof(StateRecord, field), sizeof(StateRecord::field) }
+
+const StateField kStateFields[] = {
+    QN_STATE_FIELD(onOff, Int16),
+    QN_STATE_FIELD(masterBatterySwitch, Int16),
+    QN_STATE_FIELD(cap10, Int16),
+    QN_STATE_FIELD(navlightSwitch, Int16),
+    QN_STATE_FIELD(event66074Value, Int16),
+    QN_STATE_FIELD(spare5, Int16),
+    QN_STATE_FIELD(alternatorOn, Int16),
+    QN_STATE_FIELD(spare4, Int16),
+    QN_STATE_FIELD(beaconOn, Int16),
+    QN_STATE_FIELD(event66488Value, Int16),
+    QN_STATE_FIELD(spare2, Int16),
+    QN_STATE_FIELD(spare, Int16),
+    QN_STATE_FIELD(spare1, Int16),
+    QN_STATE_FIELD(reservedA, Bytes),
+    QN_STATE_FIELD(decisionHeightFeet, Float64),
+    QN_STATE_FIELD(kohlsmanMillibars, Float64),
+    QN_STATE_FIELD(keyOn, Int16),
+    QN_STATE_FIELD(reservedB, Bytes),
+    QN_STATE_FIELD(sunshadeLeftPos1, Float64),
+    QN_STATE_FIELD(doors, Int16),
+    QN_STATE_FIELD(wirecut, Int16),
+    QN_STATE_FIELD(pilot, Int16),
+    QN_STATE_FIELD(hook, Int16),
+    QN_STATE_FIELD(nsun, Int16),
+    QN_STATE_FIELD(flir, Int16),
+    QN_STATE_FIELD(pod, Int16),
+    QN_STATE_FIELD(saveToggle, Int16),
+};
+
+const std::size_t kStateFieldCount = sizeof kStateFields / sizeof kStateFields[0];
+
+const StateField* findStateField(const std::string& name) {
+    for (std::size_t i = 0; i < kStateFieldCount; ++i) {
+        if (name == kStateFields[i].name) {
+            return &kStateFields[i];
+        }
+    }
+    return nullptr;
+}
+
+const char* typeName(StateFieldType type) {
+    switch (type) {
+        case StateFieldType::Int16:
+            return "int16";
+        case StateFieldType::Float64:
+            return "double";
+        case StateFieldType::Bytes:
+            return "bytes";
+    }
+    return "?";
+}
+
+std::string stateFieldText(const uint8_t* record, const StateField& field) {
+    const uint8_t* at = record + field.offset;
+    if (field.type == StateFieldType::Int16) {
+        int16_t value = 0;
+        std::memcpy(&value, at, sizeof value);
+        return std::to_string(value);
+    }
+    if (field.type == StateFieldType::Float64) {
+        double value = 0;
+        std::memcpy(&value, at, sizeof value);
+        return formatNumber(value);
+    }
+    std::string hex;
+    for (std::size_t i = 0; i < field.width; ++i) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x", at[i]);
+        hex += byte;
+    }
+    return hex;
+}
+
+bool setStateField(uint8_t* record, const StateField& field, const std::string& text,
+                   std::string& error) {
+    uint8_t* at = record + field.offset;
+    char* end = nullptr;
+    errno = 0;
+    if (field.type == StateFieldType::Int16) {
+        long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || errno == ERANGE || value < INT16_MIN ||
+            value > INT16_MAX) {
+            error = std::string(field.name) + " takes a whole number from -32768 to 32767, not '" +
+                    text + "'";
+            return false;
+        }
+        auto narrow = static_cast<int16_t>(value);
+        std::memcpy(at, &narrow, sizeof narrow);
+        return true;
+    }
+    if (field.type == StateFieldType::Float64) {
+        double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0') {
+            error = std::string(field.name) + " takes a number, not '" + text + "'";
+            return false;
+        }
+        std::memcpy(at, &value, sizeof value);
+        return true;
+    }
+    if (text.size() != 2 * field.width ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        error = std::string(field.name) + " takes " + std::to_string(field.width) +
+                " bytes as " + std::to_string(2 * field.width) + " hex digits, not '" + text + "'";
+        return false;
+    }
+    for (std::size_t i = 0; i < field.width; ++i) {
+        at[i] = static_cast<uint8_t>(std::strtoul(text.substr(2 * i, 2).c_str(), nullptr, 16));
+    }
+    return true;
+}
+
+bool applyStateAssignments(uint8_t* record, const std::string* assignments, std::size_t count,
+                           std::string& error) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& assignment = assignments[i];
+        std::size_t equals = assignment.find('=');
+        if (equals == std::string::npos) {
+            error = "'" + assignment + "' is not field=value";
+            return false;
+        }
+        std::string name = assignment.substr(0, equals);
+        const StateField* field = findStateField(name);
+        if (field == nullptr) {
+            error = "the state record has no field '" + name + "'";
+            return false;
+        }
+        if (!setStateField(record, *field, assignment.substr(equals + 1), error)) {
+            return false;
+        }
+    }
+    return true;
+}
