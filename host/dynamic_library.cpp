@@ -13,7 +13,8 @@ DynamicLibrary DynamicLibrary::open(const std::string& path, std::string& error)
 #if defined(_WIN32)
     library.handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
     if (library.handle_ == nullptr) {
-        error = "LoadLibrary failed for " + path + " (error " + std::to_string(GetLastError()) + ")";
+        error =
+            "LoadLibrary failed for " + path + " (error " + std::to_string(GetLastError()) + ")";
     }
 #else
     library.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -4,7 +4,7 @@
 #include <string>
 
 class DynamicLibrary {
-public:
+  public:
     // Null handle and a message in `error` when the file can't be loaded.
     static DynamicLibrary open(const std::string& path, std::string& error);
     DynamicLibrary() = default;
@@ -19,6 +19,6 @@ public:
     void* handle() const { return handle_; }
     void close();
 
-private:
+  private:
     void* handle_ = nullptr;
 };

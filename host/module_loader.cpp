@@ -3,8 +3,7 @@
 #include <cstring>
 #include <utility>
 
-GaugeInstance::GaugeInstance(const GaugeHeader& moduleHeader,
-                             std::optional<std::string> parameters)
+GaugeInstance::GaugeInstance(const GaugeHeader& moduleHeader, std::optional<std::string> parameters)
     : header_(moduleHeader), parameters_(std::move(parameters)) {
     header_.userData = nullptr;
     header_.parameters = parameters_ ? parameters_->c_str() : nullptr;
@@ -24,11 +23,13 @@ std::unique_ptr<LoadedModule> LoadedModule::load(const std::string& path, PanelH
     module->importTable_ = static_cast<ImportTableRecord*>(module->library_.symbol("ImportTable"));
     module->linkage_ = static_cast<LinkageRecord*>(module->library_.symbol("Linkage"));
     if (module->importTable_ == nullptr || module->linkage_ == nullptr) {
-        error = path + " exports no " + (module->importTable_ == nullptr ? "ImportTable" : "Linkage");
+        error =
+            path + " exports no " + (module->importTable_ == nullptr ? "ImportTable" : "Linkage");
         return nullptr;
     }
     module->importTable_->serviceTable = host.serviceTable();
-    for (const GaugeHeader* const* entry = module->linkage_->gaugeTable; *entry != nullptr; ++entry) {
+    for (const GaugeHeader* const* entry = module->linkage_->gaugeTable; *entry != nullptr;
+         ++entry) {
         const GaugeHeader& header = **entry;
         if (header.gaugeName != nullptr && header.elementList != nullptr) {
             host.labelAddress(*header.elementList, std::string(header.gaugeName) + ".element[0]");

@@ -14,7 +14,7 @@
 // One instance of a gauge on a panel: its own copy of the module's gauge header, so that its
 // user-data word and parameter string are its own.
 class GaugeInstance {
-public:
+  public:
     GaugeInstance(const GaugeHeader& moduleHeader, std::optional<std::string> parameters);
     GaugeInstance(const GaugeInstance&) = delete;
     GaugeInstance& operator=(const GaugeInstance&) = delete;
@@ -29,13 +29,13 @@ public:
     void draw() { header_.draw(); }
     void kill() { header_.kill(); }
 
-private:
+  private:
     GaugeHeader header_;
     std::optional<std::string> parameters_;
 };
 
 class LoadedModule {
-public:
+  public:
     // Null and a message in `error` when the file can't be loaded or lacks an exported record.
     static std::unique_ptr<LoadedModule> load(const std::string& path, PanelHost& host,
                                               std::string& error);
@@ -49,7 +49,7 @@ public:
     // The module's own header of the named gauge, or null.
     const GaugeHeader* gauge(const std::string& name) const;
 
-private:
+  private:
     LoadedModule() = default;
 
     DynamicLibrary library_;

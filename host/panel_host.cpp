@@ -61,8 +61,8 @@ double QN_STDCALL serviceGetNamedVariableValue(int32_t id) {
 void QN_STDCALL serviceSetNamedVariableValue(int32_t id, double value) {
     host().setNamedVariableValue(id, value);
 }
-int32_t QN_STDCALL serviceExecuteCalculatorCode(const char* code, double* floatOut,
-                                                int32_t* intOut, const char** stringOut) {
+int32_t QN_STDCALL serviceExecuteCalculatorCode(const char* code, double* floatOut, int32_t* intOut,
+                                                const char** stringOut) {
     return host().executeCalculatorCode(code, floatOut, intOut, stringOut);
 }
 int32_t QN_STDCALL serviceGetUnitsEnum(const char* unitName) {
@@ -292,8 +292,8 @@ double PanelHost::aircraftVarget(int32_t var, int32_t units, int32_t index) {
                            [value](const auto& entry) { return entry.second == value; });
     };
     if (!handedOut(varEnums_, var) || !handedOut(unitsEnums_, units)) {
-        hostFatal("aircraft_varget(" + std::to_string(var) + ", " + std::to_string(units) +
-                  ", " + std::to_string(index) +
+        hostFatal("aircraft_varget(" + std::to_string(var) + ", " + std::to_string(units) + ", " +
+                  std::to_string(index) +
                   ") with an enumeration the panel system never handed out");
     }
     auto found = simVarValues_.find({var, units, index});
@@ -314,9 +314,9 @@ void PanelHost::registerKeyEventHandler(panel::KeyEventHandler handler, void* us
 }
 
 void PanelHost::unregisterKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
-    auto registered = std::find_if(keyHandlers_.begin(), keyHandlers_.end(), [&](const KeyHandler& k) {
-        return k.handler == handler && k.userData == userData;
-    });
+    auto registered = std::find_if(
+        keyHandlers_.begin(), keyHandlers_.end(),
+        [&](const KeyHandler& k) { return k.handler == handler && k.userData == userData; });
     if (registered != keyHandlers_.end()) {
         keyHandlers_.erase(registered);
     }

@@ -21,7 +21,7 @@ struct SentKeyEvent {
 };
 
 class PanelHost {
-public:
+  public:
     PanelHost();
     ~PanelHost();
     PanelHost(const PanelHost&) = delete;
@@ -62,7 +62,7 @@ public:
     void unregisterKeyEventHandler(panel::KeyEventHandler handler, void* userData);
     void elementList(const char* service, void* firstElement, const uint32_t* value);
 
-private:
+  private:
     struct NamedVariable {
         std::string name;
         double value;

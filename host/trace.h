@@ -17,7 +17,7 @@ struct TraceEntry {
 std::string formatTraceEntry(const TraceEntry& entry);
 
 class Trace {
-public:
+  public:
     void add(TraceEntry entry) { entries_.push_back(std::move(entry)); }
     const std::vector<TraceEntry>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
@@ -25,7 +25,7 @@ public:
     // The entries from `from` on whose service is `service`.
     std::vector<TraceEntry> calls(const std::string& service, std::size_t from = 0) const;
 
-private:
+  private:
     std::vector<TraceEntry> entries_;
 };
 

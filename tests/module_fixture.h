@@ -12,7 +12,7 @@
 #include "host/panel_host.h"
 
 class ModuleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         module = LoadedModule::load(QN_MODULE_PATH, host, error);

@@ -34,7 +34,8 @@ TEST_F(ExportedRecordsTest, GaugeHeaderOfSTF) {
     EXPECT_EQ(header.headerVersion, 1000u);
     ASSERT_NE(header.elementList, nullptr);
     ASSERT_NE(*header.elementList, nullptr);
-    for (auto routine : {header.query, header.initialize, header.update, header.draw, header.kill}) {
+    for (auto routine :
+         {header.query, header.initialize, header.update, header.draw, header.kill}) {
         EXPECT_NE(routine, nullptr);
     }
     EXPECT_NE(header.install, nullptr);
@@ -51,8 +52,8 @@ TEST_F(ExportedRecordsTest, GaugeHeaderOfSTF) {
     for (uint32_t word : header.reserved96) {
         EXPECT_EQ(word, 0u);
     }
-    const Guid fixedGuid = {0x6F1C2A47, 0x9B3D, 0x4E58,
-                            {0xA2, 0x71, 0x5C, 0x0E, 0x8D, 0x24, 0x7B, 0x13}};
+    const Guid fixedGuid = {
+        0x6F1C2A47, 0x9B3D, 0x4E58, {0xA2, 0x71, 0x5C, 0x0E, 0x8D, 0x24, 0x7B, 0x13}};
     EXPECT_EQ(std::memcmp(&header.guid, &fixedGuid, sizeof fixedGuid), 0);
 }
 

@@ -9,18 +9,39 @@ using ::testing::ElementsAreArray;
 using GaugeLifecycleTest = ModuleTest;
 
 const std::vector<std::string> kRegisteredNames = {
-    "\"SAVE\"",   "\"onoff\"",  "\"T663_Master_Battery_Switch\"", "\"cap10\"",
-    "\"T663_Navlight_Switch\"", "\"Spare_5\"", "\"Spare_4\"", "\"Spare_2\"",
-    "\"Spare\"",  "\"Spare_1\"", "\"key_on\"", "\"DOORS\"",  "\"WIRECUT\"",
-    "\"PILOT\"",  "\"HOOK\"",   "\"sunshadeleftPos1\"", "\"NSUN\"", "\"FLIR\"",
-    "\"POD\"",    "\"F165\"",   "\"F175\"",   "\"MGNS\"",
+    "\"SAVE\"",
+    "\"onoff\"",
+    "\"T663_Master_Battery_Switch\"",
+    "\"cap10\"",
+    "\"T663_Navlight_Switch\"",
+    "\"Spare_5\"",
+    "\"Spare_4\"",
+    "\"Spare_2\"",
+    "\"Spare\"",
+    "\"Spare_1\"",
+    "\"key_on\"",
+    "\"DOORS\"",
+    "\"WIRECUT\"",
+    "\"PILOT\"",
+    "\"HOOK\"",
+    "\"sunshadeleftPos1\"",
+    "\"NSUN\"",
+    "\"FLIR\"",
+    "\"POD\"",
+    "\"F165\"",
+    "\"F175\"",
+    "\"MGNS\"",
 };
 const std::vector<std::string> kUnits = {"\"bool\"", "\"feet\"", "\"millibars\"", "\"volts\""};
 const std::vector<std::string> kSimulatorVariables = {
-    "\"GENERAL ENG FUEL VALVE\"",      "\"ELECTRICAL MASTER BATTERY\"",
-    "\"LIGHT NAV\"",                   "\"GENERAL ENG MASTER ALTERNATOR\"",
-    "\"LIGHT BEACON\"",                "\"DECISION HEIGHT\"",
-    "\"KOHLSMAN SETTING MB\"",         "\"AVIONICS MASTER SWITCH\"",
+    "\"GENERAL ENG FUEL VALVE\"",
+    "\"ELECTRICAL MASTER BATTERY\"",
+    "\"LIGHT NAV\"",
+    "\"GENERAL ENG MASTER ALTERNATOR\"",
+    "\"LIGHT BEACON\"",
+    "\"DECISION HEIGHT\"",
+    "\"KOHLSMAN SETTING MB\"",
+    "\"AVIONICS MASTER SWITCH\"",
     "\"ELECTRICAL MAIN BUS VOLTAGE\"",
 };
 
@@ -29,7 +50,7 @@ std::vector<std::string> withoutSave(std::vector<std::string> names) {
     return names;
 }
 
-TEST_F(GaugeLifecycleTest, ConnectCreatesTheObjectThatRegistersAndResolves) {
+TEST_F(GaugeLifecycleTest, ConnectCreatesTheObjectThatRegistersResolvesAndRestores) {
     GaugeInstance& gauge = newGauge();
     std::size_t from = host.trace().size();
     gauge.service(gauge_service::kConnect);
@@ -51,6 +72,9 @@ TEST_F(GaugeLifecycleTest, ConnectCreatesTheObjectThatRegistersAndResolves) {
     expected.insert(expected.end(), 21, "check_named_variable");
     expected.insert(expected.end(), 4, "get_units_enum");
     expected.insert(expected.end(), 9, "get_aircraft_var_enum");
+    // Then the restore: the title, and the state file's (here: the defaults') 18 variables.
+    expected.insert(expected.end(), 1, "execute_calculator_code");
+    expected.insert(expected.end(), 18, "set_named_variable_value");
     EXPECT_EQ(services, expected);
     EXPECT_EQ(host.namedValue("SAVE"), 0.0) << "SAVE exists after registration";
 }
@@ -66,8 +90,8 @@ TEST_F(GaugeLifecycleTest, ServicesBeforeConnectOrAfterDisconnectDoNothing) {
     }
     gauge.service(gauge_service::kConnect);
     gauge.service(gauge_service::kDisconnect);
-    for (int32_t service : {gauge_service::kPostInstall, gauge_service::kPreInitialize,
-                            gauge_service::kPreUpdate}) {
+    for (int32_t service :
+         {gauge_service::kPostInstall, gauge_service::kPreInitialize, gauge_service::kPreUpdate}) {
         std::size_t from = host.trace().size();
         gauge.service(service);
         EXPECT_EQ(host.trace().size(), from) << "service " << service << " after disconnect";
@@ -103,7 +127,7 @@ TEST_F(GaugeLifecycleTest, ConnectDisconnectConnectRepeatsEverything) {
         return lines;
     };
     EXPECT_EQ(calls(first, firstEnd), calls(second, host.trace().size()));
-    EXPECT_EQ(firstEnd - first, 22u + 21u + 4u + 9u);
+    EXPECT_EQ(firstEnd - first, 22u + 21u + 4u + 9u + 1u + 18u);
 }
 
 TEST_F(GaugeLifecycleTest, EachInstanceHasItsOwnObject) {
@@ -140,9 +164,12 @@ TEST_F(GaugeLifecycleTest, ElementRoutinesPassTheModulesFirstElementAndTheValue)
         lines.push_back(formatTraceEntry(host.trace().entries()[i]));
     }
     const std::vector<std::string> once = {
-        "element_list_query(STF.element[0])",       "element_list_install(STF.element[0], 3735928559)",
-        "element_list_initialize(STF.element[0])",  "element_list_update(STF.element[0])",
-        "element_list_generate(STF.element[0], 7)", "element_list_plot(STF.element[0])",
+        "element_list_query(STF.element[0])",
+        "element_list_install(STF.element[0], 3735928559)",
+        "element_list_initialize(STF.element[0])",
+        "element_list_update(STF.element[0])",
+        "element_list_generate(STF.element[0], 7)",
+        "element_list_plot(STF.element[0])",
         "element_list_kill(STF.element[0])",
     };
     std::vector<std::string> twice = once;

@@ -14,11 +14,20 @@ TEST(NumberConversionTest, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
         double value;
         int32_t expected;
     } cases[] = {
-        {1013.25 * 16.0, 16212}, {1013.2 * 16.0, 16211},  {0.4, 0},
-        {-0.9, 0},               {-1.5, -1},              {nan, 0},
-        {1e300, INT32_MAX},      {-1e300, INT32_MIN},     {inf, INT32_MAX},
-        {-inf, INT32_MIN},       {2147483647.9, INT32_MAX}, {2147483648.0, INT32_MAX},
-        {-2147483648.9, INT32_MIN}, {-2147483649.0, INT32_MIN},
+        {1013.25 * 16.0, 16212},
+        {1013.2 * 16.0, 16211},
+        {0.4, 0},
+        {-0.9, 0},
+        {-1.5, -1},
+        {nan, 0},
+        {1e300, INT32_MAX},
+        {-1e300, INT32_MIN},
+        {inf, INT32_MAX},
+        {-inf, INT32_MIN},
+        {2147483647.9, INT32_MAX},
+        {2147483648.0, INT32_MAX},
+        {-2147483648.9, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(truncateSaturating<int32_t>(c.value), c.expected) << c.value;

@@ -21,10 +21,11 @@ std::vector<char> readAll(const fs::path& path) {
 }
 
 class SaveFaultTest : public ModuleTest {
-protected:
+  protected:
     void SetUp() override {
         previous = fs::current_path();
-        folder = fs::temp_directory_path() / ("save-fault-" + std::to_string(std::random_device{}()));
+        folder =
+            fs::temp_directory_path() / ("save-fault-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder / "Vornal" / "TK247");
         fs::current_path(folder);
         ModuleTest::SetUp();
@@ -46,7 +47,8 @@ TEST_F(SaveFaultTest, AWriteCutShortLeavesTheOldFileAndNoTemporaryFile) {
     for (std::size_t i = 0; i < old.size(); ++i) {
         old[i] = static_cast<char>(0x10 + i);
     }
-    std::ofstream(stateFile, std::ios::binary).write(old.data(), static_cast<std::streamsize>(old.size()));
+    std::ofstream(stateFile, std::ios::binary)
+        .write(old.data(), static_cast<std::streamsize>(old.size()));
 
     host.setTitle("TK-247 Fault");
     host.setSimVar("DECISION HEIGHT", "feet", 0, 200.0);

@@ -23,10 +23,11 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class StateFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous = fs::current_path();
-        folder = fs::temp_directory_path() / ("state-file-test-" + std::to_string(std::random_device{}()));
+        folder = fs::temp_directory_path() /
+                 ("state-file-test-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder / "Vornal" / "TK247");
         fs::current_path(folder);
         ImportTable.serviceTable = host.serviceTable();
@@ -93,11 +94,12 @@ TEST_F(StateFileTest, SavedSwitchesAreComparedOnOrOffOnly) {
         double reading;
         int16_t saved;
         bool toggles;
-    } cases[] = {
-        {1.0, 5, false},  {0.0, -1, true},  {0.4, 1, true},   {0.4, 0, false},
-        {-3.0, 1, false}, {kNaN, 1, true},  {1e20, 0, true},  {1e20, 1, false},
-        {65536.0, 1, true},  // only the reading's low 16 bits count
-    };
+    } cases[] =
+        {
+            {1.0, 5, false},    {0.0, -1, true}, {0.4, 1, true},  {0.4, 0, false},
+            {-3.0, 1, false},   {kNaN, 1, true}, {1e20, 0, true}, {1e20, 1, false},
+            {65536.0, 1, true},  // only the reading's low 16 bits count
+        };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.reading) + " against " + std::to_string(c.saved));
         StateRecord record = restoreDefaultRecord();
@@ -132,8 +134,12 @@ TEST_F(StateFileTest, KohlsmanSettingIsSentInSixteenthsWhenPositive) {
         double millibars;
         Keys expected;
     } cases[] = {
-        {1013.25, {{66040, 16212}}}, {1013.2, {{66040, 16211}}}, {0.0, {}},
-        {-1.0, {}},                  {kNaN, {}},                 {1e300, {{66040, 2147483647u}}},
+        {1013.25, {{66040, 16212}}},
+        {1013.2, {{66040, 16211}}},
+        {0.0, {}},
+        {-1.0, {}},
+        {kNaN, {}},
+        {1e300, {{66040, 2147483647u}}},
     };
     for (bool applyKeyEvents : {false, true}) {
         for (const auto& c : cases) {
@@ -154,7 +160,8 @@ TEST_F(StateFileTest, KohlsmanSettingIsSentInSixteenthsWhenPositive) {
 }
 
 TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
-    EXPECT_STREQ(stateFilePath("Vornal TK-247 Police").text, "Vornal\\TK247\\Vornal TK-247 Police.qnst");
+    EXPECT_STREQ(stateFilePath("Vornal TK-247 Police").text,
+                 "Vornal\\TK247\\Vornal TK-247 Police.qnst");
     EXPECT_STREQ(stateFilePath(" Mixed Case . ").text, "Vornal\\TK247\\ Mixed Case . .qnst");
     std::string longest(241, 'x');
     StatePath fits = stateFilePath(longest.c_str());

@@ -56,7 +56,8 @@ bool isOff(int16_t value) {
 }
 
 int16_t simulatorSwitch(int32_t var, int32_t index) {
-    return low16Bits(truncateSaturating<int32_t>(aircraft_varget(var, simVarRefs.boolUnits, index)));
+    return low16Bits(
+        truncateSaturating<int32_t>(aircraft_varget(var, simVarRefs.boolUnits, index)));
 }
 
 void applyCockpitVariables(const StateRecord& record) {

@@ -36,7 +36,8 @@ struct StateRecord {
 
 constexpr std::size_t kStateRecordSize = 80;
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the record is stored as it lies in memory");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the record is stored as it lies in memory");
 static_assert(sizeof(StateRecord) == kStateRecordSize, "the state file holds 80 bytes");
 static_assert(offsetof(StateRecord, event66074Value) == 8, "event66074Value");
 static_assert(offsetof(StateRecord, alternatorOn) == 12, "alternatorOn");

@@ -13,13 +13,24 @@ constexpr uint32_t kPanelBitmapResource = 4096;
 constexpr uint32_t kImageFlags = 0x00002024;
 
 // The gauge's own identity; it must never change between builds.
-constexpr Guid kStfGuid = {0x6F1C2A47, 0x9B3D, 0x4E58, {0xA2, 0x71, 0x5C, 0x0E, 0x8D, 0x24, 0x7B, 0x13}};
+constexpr Guid kStfGuid = {
+    0x6F1C2A47, 0x9B3D, 0x4E58, {0xA2, 0x71, 0x5C, 0x0E, 0x8D, 0x24, 0x7B, 0x13}};
 
 char stfGaugeName[] = "STF";
 
 StaticImageElement stfElement = {
-    {kStaticImage, kPanelBitmapResource, {0, 0}, {0, 0}, {0, 0}, &stfGaugeHeader, nullptr,
-     nullptr, nullptr, kImageFlags, 0, 0},
+    {kStaticImage,
+     kPanelBitmapResource,
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     &stfGaugeHeader,
+     nullptr,
+     nullptr,
+     nullptr,
+     kImageFlags,
+     0,
+     0},
     {},
 };
 

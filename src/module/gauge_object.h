@@ -8,7 +8,7 @@
 #include "platform/gauge_records.h"
 
 class QN_247_STF {
-public:
+  public:
     QN_247_STF();
     virtual ~QN_247_STF();
     virtual void handleService(GaugeHeader* header, int32_t service);

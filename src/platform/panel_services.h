@@ -63,7 +63,8 @@ constexpr std::size_t kServiceTableSlots = 128;
 
 template <typename S>
 typename S::Type serviceFrom(const ServiceSlot* table) {
-    return reinterpret_cast<typename S::Type>(table[S::slot]);  // NOLINT: the ABI stores untyped slots
+    return reinterpret_cast<typename S::Type>(
+        table[S::slot]);  // NOLINT: the ABI stores untyped slots
 }
 
 }  // namespace panel

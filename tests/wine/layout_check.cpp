@@ -45,8 +45,8 @@ void expectZeroBytes(const char* record, const void* base, std::size_t from, std
     for (std::size_t offset = from; offset < to; ++offset) {
         uint8_t byte = static_cast<const uint8_t*>(base)[offset];
         if (byte != 0) {
-            fail(std::string(record) + " byte " + std::to_string(offset), "expected 0, is " +
-                                                                           std::to_string(byte));
+            fail(std::string(record) + " byte " + std::to_string(offset),
+                 "expected 0, is " + std::to_string(byte));
         }
     }
 }
@@ -58,7 +58,8 @@ bool inModuleSection(uint32_t address, DWORD characteristic) {
     auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
     const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
     for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        uint32_t begin = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base)) + section->VirtualAddress;
+        uint32_t begin =
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base)) + section->VirtualAddress;
         if (address >= begin && address < begin + section->Misc.VirtualSize) {
             return (section->Characteristics & characteristic) != 0;
         }
@@ -121,8 +122,8 @@ void checkGaugeHeader(const void* header) {
     if (gaugeName == nullptr || std::strcmp(gaugeName, "STF") != 0) {
         fail("gauge header gauge name (offset 4)", "does not point to \"STF\"");
     }
-    const char* routines[] = {"query routine",    "install routine", "initialize routine",
-                              "update routine",   "generate routine", "draw routine",
+    const char* routines[] = {"query routine",  "install routine",  "initialize routine",
+                              "update routine", "generate routine", "draw routine",
                               "kill routine"};
     for (std::size_t i = 0; i < 7; ++i) {
         expectRoutine(name, header, 12 + 4 * i, routines[i]);
@@ -203,8 +204,9 @@ void checkBitmap() {
         uint32_t column = i % 440;
         bool marker = i < 440 && (column <= 4 || column == 9);
         if (pixels[i] != (marker ? 4 : 0)) {
-            fail("bitmap pixel row " + std::to_string(i / 440) + " column " + std::to_string(column),
-                 "index " + std::to_string(pixels[i]));
+            fail(
+                "bitmap pixel row " + std::to_string(i / 440) + " column " + std::to_string(column),
+                "index " + std::to_string(pixels[i]));
         }
     }
 }

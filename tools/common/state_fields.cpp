@@ -112,8 +112,8 @@ bool setStateField(uint8_t* record, const StateField& field, const std::string& 
     }
     if (text.size() != 2 * field.width ||
         text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        error = std::string(field.name) + " takes " + std::to_string(field.width) +
-                " bytes as " + std::to_string(2 * field.width) + " hex digits, not '" + text + "'";
+        error = std::string(field.name) + " takes " + std::to_string(field.width) + " bytes as " +
+                std::to_string(2 * field.width) + " hex digits, not '" + text + "'";
         return false;
     }
     for (std::size_t i = 0; i < field.width; ++i) {

@@ -63,8 +63,9 @@ int show(const std::string& path, bool json) {
     bool sizeOk = bytes.size() == kStateRecordSize && !longer;
     std::string sizeText = longer ? "more than 80" : std::to_string(bytes.size());
     if (json) {
-        std::printf("{\"file\": %s, \"size\": %s, \"sizeOk\": %s, \"fields\": [", jsonText(path).c_str(),
-                    longer ? "\"more than 80\"" : sizeText.c_str(), sizeOk ? "true" : "false");
+        std::printf("{\"file\": %s, \"size\": %s, \"sizeOk\": %s, \"fields\": [",
+                    jsonText(path).c_str(), longer ? "\"more than 80\"" : sizeText.c_str(),
+                    sizeOk ? "true" : "false");
     } else {
         std::printf("%s: %s bytes%s\n", path.c_str(), sizeText.c_str(),
                     sizeOk ? "" : "  WRONG SIZE: a state file holds exactly 80 bytes");

@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
         fs::remove_all(folder, failed);
     }
 
-    std::cout << "\n" << expectations << " expectations: " << expectations - failures
-              << " held, " << failures << " failed\n";
+    std::cout << "\n"
+              << expectations << " expectations: " << expectations - failures << " held, "
+              << failures << " failed\n";
     if (!carriedOut) {
         std::cout << "stf-sim: the scenario stopped at an error\n";
         return 2;

@@ -20,8 +20,10 @@ struct NamedService {
 };
 
 constexpr NamedService kServices[] = {
-    {"post-install", gauge_service::kPostInstall}, {"pre-initialize", gauge_service::kPreInitialize},
-    {"pre-update", gauge_service::kPreUpdate},     {"connect", gauge_service::kConnect},
+    {"post-install", gauge_service::kPostInstall},
+    {"pre-initialize", gauge_service::kPreInitialize},
+    {"pre-update", gauge_service::kPreUpdate},
+    {"connect", gauge_service::kConnect},
     {"disconnect", gauge_service::kDisconnect},
 };
 
@@ -136,8 +138,9 @@ ScenarioRunner::~ScenarioRunner() = default;
 
 bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
     for (const ScenarioLine& line : lines) {
-        const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                              [&](const Command& c) { return line.words[0] == c.name; });
+        const Command* command =
+            std::find_if(std::begin(kCommands), std::end(kCommands),
+                         [&](const Command& c) { return line.words[0] == c.name; });
         if (command == std::end(kCommands)) {
             return error(line, "unknown command '" + line.words[0] + "'");
         }
@@ -217,8 +220,10 @@ bool ScenarioRunner::doTitle(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doSimVar(const ScenarioLine& line) {
-    std::optional<int64_t> index = line.words.size() == 5 ? parseInteger(line.words[3]) : std::nullopt;
-    std::optional<double> value = line.words.size() == 5 ? parseNumber(line.words[4]) : std::nullopt;
+    std::optional<int64_t> index =
+        line.words.size() == 5 ? parseInteger(line.words[3]) : std::nullopt;
+    std::optional<double> value =
+        line.words.size() == 5 ? parseNumber(line.words[4]) : std::nullopt;
     if (!index || !value) {
         return error(line, "usage: simvar \"NAME\" UNITS INDEX VALUE");
     }
@@ -227,7 +232,8 @@ bool ScenarioRunner::doSimVar(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doLvar(const ScenarioLine& line) {
-    std::optional<double> value = line.words.size() == 3 ? parseNumber(line.words[2]) : std::nullopt;
+    std::optional<double> value =
+        line.words.size() == 3 ? parseNumber(line.words[2]) : std::nullopt;
     if (!value) {
         return error(line, "usage: lvar NAME VALUE");
     }
@@ -349,10 +355,12 @@ bool ScenarioRunner::doService(const ScenarioLine& line) {
     if (gauge == nullptr) {
         return false;
     }
-    std::optional<int32_t> service = line.words.size() >= 3 ? serviceNumber(line.words[2]) : std::nullopt;
+    std::optional<int32_t> service =
+        line.words.size() >= 3 ? serviceNumber(line.words[2]) : std::nullopt;
     std::optional<int64_t> times = line.words.size() == 4 ? parseInteger(line.words[3]) : 1;
     if (!service || !times || *times < 1 || line.words.size() > 4) {
-        return error(line, "usage: service GAUGE post-install|pre-initialize|pre-update|NUMBER [TIMES]");
+        return error(line,
+                     "usage: service GAUGE post-install|pre-initialize|pre-update|NUMBER [TIMES]");
     }
     for (int64_t i = 0; i < *times; ++i) {
         gauge->service(*service);
@@ -367,9 +375,12 @@ bool ScenarioRunner::doElement(const ScenarioLine& line) {
     }
     const std::string step = line.words.size() >= 3 ? line.words[2] : "";
     bool withValue = step == "install" || step == "generate";
-    std::optional<uint32_t> parsed = line.words.size() == 4 ? parseWord32(line.words[3]) : std::nullopt;
+    std::optional<uint32_t> parsed =
+        line.words.size() == 4 ? parseWord32(line.words[3]) : std::nullopt;
     if (line.words.size() != (withValue ? 4u : 3u) || (withValue && !parsed)) {
-        return error(line, "usage: element GAUGE query|install VALUE|initialize|update|generate VALUE|draw|kill");
+        return error(
+            line,
+            "usage: element GAUGE query|install VALUE|initialize|update|generate VALUE|draw|kill");
     }
     uint32_t value = parsed.value_or(0);
     if (step == "query") {
@@ -393,7 +404,8 @@ bool ScenarioRunner::doElement(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doKey(const ScenarioLine& line) {
-    std::optional<uint32_t> event = line.words.size() >= 2 ? parseWord32(line.words[1]) : std::nullopt;
+    std::optional<uint32_t> event =
+        line.words.size() >= 2 ? parseWord32(line.words[1]) : std::nullopt;
     std::optional<uint32_t> value = line.words.size() == 3 ? parseWord32(line.words[2]) : 0u;
     if (!event || !value || line.words.size() > 3) {
         return error(line, "usage: key EVENT [VALUE]");
@@ -434,14 +446,16 @@ bool ScenarioRunner::expectKeys(const ScenarioLine& line) {
     for (std::size_t i = 2; i < line.words.size(); ++i) {
         std::size_t equals = line.words[i].find('=');
         std::optional<uint32_t> event = parseWord32(line.words[i].substr(0, equals));
-        std::optional<uint32_t> value =
-            equals == std::string::npos ? std::nullopt : parseWord32(line.words[i].substr(equals + 1));
+        std::optional<uint32_t> value = equals == std::string::npos
+                                            ? std::nullopt
+                                            : parseWord32(line.words[i].substr(equals + 1));
         bool none = line.words[i] == "none" && line.words.size() == 3;
         if (!none && (!event || !value)) {
             return error(line, "usage: expect keys none | expect keys EVENT=VALUE...");
         }
         if (!none) {
-            wanted += (wanted.empty() ? "" : " ") + std::to_string(*event) + "=" + std::to_string(*value);
+            wanted +=
+                (wanted.empty() ? "" : " ") + std::to_string(*event) + "=" + std::to_string(*value);
         }
     }
     if (line.words.size() < 3) {
@@ -525,7 +539,8 @@ bool ScenarioRunner::expectFile(const ScenarioLine& line) {
 
 // How often the last action asked for a service (`any`: for anything at all).
 bool ScenarioRunner::expectCalls(const ScenarioLine& line) {
-    std::optional<int64_t> count = line.words.size() == 4 ? parseInteger(line.words[3]) : std::nullopt;
+    std::optional<int64_t> count =
+        line.words.size() == 4 ? parseInteger(line.words[3]) : std::nullopt;
     if (!count) {
         return error(line, "usage: expect calls SERVICE|any COUNT");
     }
@@ -576,7 +591,8 @@ bool ScenarioRunner::expectState(const ScenarioLine& line) {
     std::string differences;
     for (std::size_t i = 0; i < kStateFieldCount; ++i) {
         const StateField& field = kStateFields[i];
-        if (std::memcmp(content->data() + field.offset, wanted.data() + field.offset, field.width) != 0) {
+        if (std::memcmp(content->data() + field.offset, wanted.data() + field.offset,
+                        field.width) != 0) {
             differences += std::string(differences.empty() ? "" : ", ") + field.name + " is " +
                            stateFieldText(content->data(), field);
         }
@@ -587,14 +603,16 @@ bool ScenarioRunner::expectState(const ScenarioLine& line) {
 
 // How many entries a folder holds: no stray file beside the ones the scenario expects.
 bool ScenarioRunner::expectFolder(const ScenarioLine& line) {
-    std::optional<int64_t> count =
-        line.words.size() == 5 && line.words[3] == "holds" ? parseInteger(line.words[4]) : std::nullopt;
+    std::optional<int64_t> count = line.words.size() == 5 && line.words[3] == "holds"
+                                       ? parseInteger(line.words[4])
+                                       : std::nullopt;
     if (!count) {
         return error(line, "usage: expect folder PATH holds N");
     }
     std::error_code failed;
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(localPath(line.words[2]), failed)) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(localPath(line.words[2]), failed)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());

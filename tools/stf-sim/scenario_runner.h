@@ -17,7 +17,7 @@
 bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std::string& error);
 
 class ScenarioRunner {
-public:
+  public:
     ScenarioRunner(std::string modulePath, std::ostream& out);
     ~ScenarioRunner();
 
@@ -26,7 +26,7 @@ public:
     int expectations() const { return expectations_; }
     int failures() const { return failures_; }
 
-private:
+  private:
     using Handler = bool (ScenarioRunner::*)(const ScenarioLine&);
     struct Command {
         const char* name;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
-bool splitWords(const std::string& line, std::vector<std::string>& words,
-                std::vector<bool>& quoted, std::string& error) {
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted,
+                std::string& error) {
     words.clear();
     quoted.clear();
     std::size_t i = 0;

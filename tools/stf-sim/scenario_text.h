@@ -14,8 +14,8 @@ struct ScenarioLine {
 };
 
 // False and a message in `error` for an unterminated quote.
-bool splitWords(const std::string& line, std::vector<std::string>& words,
-                std::vector<bool>& quoted, std::string& error);
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted,
+                std::string& error);
 
 std::optional<double> parseNumber(const std::string& word);
 std::optional<int64_t> parseInteger(const std::string& word);
