@@ -63,8 +63,8 @@ uint32_t le(const std::vector<uint8_t>& bytes, std::size_t offset, std::size_t w
 
 class DllTest : public ::testing::Test {
   protected:
-    // One read of the file serves every test; a missing or unreadable DLL fails each of them
-    // with the same explanation rather than crashing the run.
+    // The file is read once per suite; a missing or malformed DLL fails each test with the same
+    // explanation instead of crashing the run.
     static void SetUpTestSuite() {
         const char* path = std::getenv("QN_DLL_PATH");
         if (path == nullptr || *path == '\0') {
