@@ -5,7 +5,10 @@
 bool appendElement(ElementList& list, ElementHeader* element) {
     if (list.count == list.capacity) {
         std::size_t grown = list.capacity == 0 ? 4 : list.capacity * 2;
-        void* moved = std::realloc(static_cast<void*>(list.items), grown * sizeof(ElementHeader*));
+        // The list holds element addresses, so its slots are pointer-sized.
+        void* moved =
+            std::realloc(static_cast<void*>(list.items),
+                         grown * sizeof(ElementHeader*));  // NOLINT(bugprone-sizeof-expression)
         if (moved == nullptr) {
             return false;
         }

@@ -62,6 +62,7 @@ int runUnderWine(const std::string& dll, bool check, const std::string& workdir,
     }
     args.push_back(fs::absolute(scenario).string());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }

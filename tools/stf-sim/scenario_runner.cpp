@@ -104,7 +104,8 @@ bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std
         ScenarioLine line{number, text, {}, {}};
         std::string problem;
         if (!splitWords(text, line.words, line.quoted, problem)) {
-            error = path + ":" + std::to_string(number) + ": " + problem;
+            error = path;
+            error += ":" + std::to_string(number) + ": " + problem;
             return false;
         }
         if (!line.words.empty()) {
