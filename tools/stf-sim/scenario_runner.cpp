@@ -72,6 +72,22 @@ bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     return static_cast<bool>(file.flush());
 }
 
+// Every file under the working folder, by its path as the module writes it, with its bytes.
+WorkingFiles workingFiles() {
+    WorkingFiles files;
+    std::error_code failed;
+    for (fs::recursive_directory_iterator it(".", failed), end; !failed && it != end;
+         it.increment(failed)) {
+        if (it->is_regular_file(failed)) {
+            std::string name = it->path().lexically_relative(".").generic_string();
+            std::replace(name.begin(), name.end(), '/', '\\');
+            std::optional<std::vector<uint8_t>> bytes = readFileBytes(it->path().string());
+            files[name] = bytes.value_or(std::vector<uint8_t>{});
+        }
+    }
+    return files;
+}
+
 std::string keyList(const std::vector<SentKeyEvent>& events, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < events.size(); ++i) {
@@ -153,12 +169,14 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
         }
         out_ << "> " << line.text.substr(line.text.find_first_not_of(" \t")) << "\n";
         actionTraceBegin_ = host_.trace().size();
+        WorkingFiles filesBefore = workingFiles();
         bool carriedOut = (this->*command->handler)(line);
         actionTraceEnd_ = host_.trace().size();
         const std::vector<TraceEntry>& entries = host_.trace().entries();
         for (std::size_t i = actionTraceBegin_; i < actionTraceEnd_; ++i) {
             out_ << "    " << formatTraceEntry(entries[i]) << "\n";
         }
+        printFileChanges(filesBefore, workingFiles());
         if (!carriedOut) {
             return false;
         }
@@ -173,6 +191,23 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
         }
     }
     return true;
+}
+
+// What the step did to the module's files, which no panel service shows.
+void ScenarioRunner::printFileChanges(const WorkingFiles& before, const WorkingFiles& after) {
+    for (const auto& [name, bytes] : after) {
+        auto old = before.find(name);
+        if (old == before.end()) {
+            out_ << "    file \"" << name << "\" created, " << bytes.size() << " bytes\n";
+        } else if (old->second != bytes) {
+            out_ << "    file \"" << name << "\" rewritten, " << bytes.size() << " bytes\n";
+        }
+    }
+    for (const auto& entry : before) {
+        if (after.count(entry.first) == 0) {
+            out_ << "    file \"" << entry.first << "\" removed\n";
+        }
+    }
 }
 
 bool ScenarioRunner::error(const ScenarioLine& line, const std::string& message) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -12,6 +13,8 @@
 #include "host/module_loader.h"
 #include "host/panel_host.h"
 #include "tools/stf-sim/scenario_text.h"
+
+using WorkingFiles = std::map<std::string, std::vector<uint8_t>>;
 
 // Reads a scenario file; false and a message naming the line on a syntax error.
 bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std::string& error);
@@ -58,6 +61,7 @@ class ScenarioRunner {
     bool expectState(const ScenarioLine& line);
     bool expectFolder(const ScenarioLine& line);
 
+    void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
     bool error(const ScenarioLine& line, const std::string& message);
     void verdict(const ScenarioLine& line, bool held, const std::string& detail);
     GaugeInstance* gaugeNamed(const ScenarioLine& line, std::size_t word);
