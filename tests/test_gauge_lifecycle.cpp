@@ -79,6 +79,19 @@ TEST_F(GaugeLifecycleTest, ConnectCreatesTheObjectThatRegistersResolvesAndRestor
     EXPECT_EQ(host.namedValue("SAVE"), 0.0) << "SAVE exists after registration";
 }
 
+TEST_F(GaugeLifecycleTest, InitRegistersTheSaveHandlerAndDeinitRemovesIt) {
+    std::vector<TraceEntry> registered = host.trace().calls("register_key_event_handler");
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].args[1], "null");
+    EXPECT_EQ(host.keyEventHandlerCount(), 1u);
+    module->deinit();
+    std::vector<TraceEntry> removed = host.trace().calls("unregister_key_event_handler");
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].args, registered[0].args) << "the same handler, the same user data";
+    EXPECT_EQ(host.keyEventHandlerCount(), 0u);
+    module.reset();
+}
+
 TEST_F(GaugeLifecycleTest, ServicesBeforeConnectOrAfterDisconnectDoNothing) {
     GaugeInstance& gauge = newGauge("gtn65");
     for (int32_t service : {gauge_service::kPostInstall, gauge_service::kPreInitialize,

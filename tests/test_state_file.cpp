@@ -159,6 +159,38 @@ TEST_F(StateFileTest, KohlsmanSettingIsSentInSixteenthsWhenPositive) {
     }
 }
 
+TEST_F(StateFileTest, FieldsReachTheirVariablesInOrder) {
+    StateRecord record = restoreDefaultRecord();
+    int16_t* shorts[] = {&record.onOff,  &record.masterBatterySwitch,
+                         &record.cap10,  &record.navlightSwitch,
+                         &record.spare5, &record.spare4,
+                         &record.spare2, &record.spare,
+                         &record.spare1, &record.keyOn,
+                         &record.doors,  &record.wirecut,
+                         &record.pilot,  &record.hook,
+                         &record.nsun,   &record.flir,
+                         &record.pod};
+    int16_t value = 100;
+    for (int16_t* field : shorts) {
+        *field = value++;
+    }
+    record.sunshadeLeftPos1 = 0.625;
+    writeState(record);
+    std::size_t from = host.trace().size();
+    restoreCockpitState(readAircraftTitle(), false);
+
+    std::vector<std::string> calls;
+    for (const TraceEntry& entry : host.trace().calls("set_named_variable_value", from)) {
+        calls.push_back(entry.note + "=" + entry.args[1]);
+    }
+    EXPECT_THAT(
+        calls, ::testing::ElementsAre("onoff=100", "T663_Master_Battery_Switch=101", "cap10=102",
+                                      "T663_Navlight_Switch=103", "Spare_5=104", "Spare_4=105",
+                                      "Spare_2=106", "Spare=107", "Spare_1=108", "key_on=109",
+                                      "DOORS=110", "WIRECUT=111", "PILOT=112", "HOOK=113",
+                                      "sunshadeleftPos1=0.625", "NSUN=114", "FLIR=115", "POD=116"));
+}
+
 TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     EXPECT_STREQ(stateFilePath("Vornal TK-247 Police").text,
                  "Vornal\\TK247\\Vornal TK-247 Police.qnst");
