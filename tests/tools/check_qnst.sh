@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # qnst round trips: `new` writes the fresh record, `set` edits named fields so that the module's
-# restore sees them, wrong input changes nothing.
+# restore sees them, wrong input changes nothing. With a fifth argument, the Windows programs run
+# under that runner (Wine), and their CR-LF output is read as lines.
 set -euo pipefail
-qnst=$1
-stf_sim=$2
+qnst_program=$1
+stf_sim_program=$2
 module=$3
 scenario=$4
+runner=${5:-}
+
+run() {
+    if [ -n "$runner" ]; then "$runner" "$@"; else "$@"; fi
+}
+qnst() { run "$qnst_program" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -13,31 +20,34 @@ mkdir -p "$work/Vornal/TK247"
 file="$work/Vornal/TK247/TK-247 Qnst.qnst"
 fail() { echo "FAILED: $*"; exit 1; }
 
-"$qnst" new "$file"
+qnst new "$file"
 fresh=$(printf '00%.0s' $(seq 64); printf '0100010000000100'; printf '00%.0s' $(seq 6); printf '0000')
 [ "$(od -An -v -tx1 "$file" | tr -d ' \n')" = "$fresh" ] || fail "qnst new did not write the fresh record"
-"$qnst" show "$file" | grep -Eq '^doors +int16 +64  1$' || fail "show: doors"
-"$qnst" show "$file" | grep -Eq '^kohlsmanMillibars +double +40  0$' || fail "show: kohlsman"
-"$qnst" show "$file" --json | grep -q '"sizeOk": true' || fail "show --json"
-"$qnst" new "$file" 2>/dev/null && fail "qnst new replaced an existing file without --force"
+shown=$(qnst show "$file")
+grep -Eq '^doors +int16 +64  1$' <<<"$shown" || fail "show: doors"
+grep -Eq '^kohlsmanMillibars +double +40  0$' <<<"$shown" || fail "show: kohlsman"
+shown=$(qnst show "$file" --json)
+grep -q '"sizeOk": true' <<<"$shown" || fail "show --json"
+qnst new "$file" 2>/dev/null && fail "qnst new replaced an existing file without --force"
 
-"$qnst" set "$file" onOff=0 cap10=7 kohlsmanMillibars=1013.25 sunshadeLeftPos1=-0.5
-"$qnst" show "$file" | grep -Eq '^cap10 +int16 +4  7$' || fail "set: cap10"
+qnst set "$file" onOff=0 cap10=7 kohlsmanMillibars=1013.25 sunshadeLeftPos1=-0.5
+shown=$(qnst show "$file")
+grep -Eq '^cap10 +int16 +4  7$' <<<"$shown" || fail "set: cap10"
 
 before=$(od -An -v -tx1 "$file")
 for wrong in bogus=1 onOff=32768 onOff=-32769 onOff=1.5 kohlsmanMillibars=abc reservedA=01 "cap10"; do
-    if "$qnst" set "$file" onOff=5 "$wrong" 2>/dev/null; then
+    if qnst set "$file" onOff=5 "$wrong" 2>/dev/null; then
         fail "qnst set accepted $wrong"
     fi
     [ "$(od -An -v -tx1 "$file")" = "$before" ] || fail "a refused set ($wrong) changed the file"
 done
 [ -z "$(ls -A "$work/Vornal/TK247" | grep -v 'TK-247 Qnst.qnst')" ] || fail "a stray file is left"
 
-"$stf_sim" --check --module "$module" --workdir "$work" "$scenario" >"$work/trace.txt" ||
+run "$stf_sim_program" --check --module "$module" --workdir "$work" "$scenario" >"$work/trace.txt" ||
     { cat "$work/trace.txt"; fail "the module's restore did not see qnst's values"; }
 
 head -c 79 "$file" >"$work/short.qnst"
-if "$qnst" show "$work/short.qnst" >"$work/short.txt"; then
+if qnst show "$work/short.qnst" >"$work/short.txt"; then
     fail "show accepted a 79-byte file"
 fi
 grep -q 'WRONG SIZE' "$work/short.txt" || fail "show did not flag the wrong size"
