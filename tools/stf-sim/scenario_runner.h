@@ -12,9 +12,8 @@
 
 #include "host/module_loader.h"
 #include "host/panel_host.h"
+#include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_text.h"
-
-using WorkingFiles = std::map<std::string, std::vector<uint8_t>>;
 
 // Reads a scenario file; false and a message naming the line on a syntax error.
 bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std::string& error);
@@ -79,7 +78,3 @@ class ScenarioRunner {
     int expectations_ = 0;
     int failures_ = 0;
 };
-
-// A scenario's relative path, written with backslashes as the module writes them, for this
-// machine's file functions.
-std::string localPath(const std::string& scenarioPath);

@@ -69,6 +69,14 @@ std::optional<int64_t> parseInteger(const std::string& word) {
     return static_cast<int64_t>(value);
 }
 
+std::optional<uint32_t> parseWord32(const std::string& word) {
+    std::optional<int64_t> value = parseInteger(word);
+    if (!value || *value < INT32_MIN || *value > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(*value);
+}
+
 std::optional<std::vector<uint8_t>> parseHexBytes(const std::vector<std::string>& words,
                                                   std::size_t first) {
     std::vector<uint8_t> bytes;

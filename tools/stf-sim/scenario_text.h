@@ -20,6 +20,9 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::v
 std::optional<double> parseNumber(const std::string& word);
 std::optional<int64_t> parseInteger(const std::string& word);
 
+// A 32-bit word, written signed or unsigned (-1 is 0xFFFFFFFF).
+std::optional<uint32_t> parseWord32(const std::string& word);
+
 // Hex bytes, `01 a0 ff`, with `00*80` repeating a byte 80 times.
 std::optional<std::vector<uint8_t>> parseHexBytes(const std::vector<std::string>& words,
                                                   std::size_t first);
