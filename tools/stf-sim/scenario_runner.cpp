@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cockpit/state_record.h"
+#include "host/x87_precision.h"
 #include "tools/common/state_fields.h"
 #include "tools/stf-sim/scenario_files.h"
 
@@ -69,6 +70,7 @@ const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
     {"title", &ScenarioRunner::doTitle, false},
     {"simvar", &ScenarioRunner::doSimVar, false},
     {"lvar", &ScenarioRunner::doLvar, false},
+    {"x87-precision", &ScenarioRunner::doX87Precision, false},
     {"file", &ScenarioRunner::doFile, false},
     {"folder", &ScenarioRunner::doFolder, false},
     {"load", &ScenarioRunner::doLoad, true},
@@ -208,6 +210,15 @@ bool ScenarioRunner::doLvar(const ScenarioLine& line) {
         return error(line, "usage: lvar NAME VALUE");
     }
     host_.setNamedValue(line.words[1], *value);
+    return true;
+}
+
+bool ScenarioRunner::doX87Precision(const ScenarioLine& line) {
+    std::optional<int64_t> bits =
+        line.words.size() == 2 ? parseInteger(line.words[1]) : std::nullopt;
+    if (!bits || !setX87Precision(static_cast<int>(*bits))) {
+        return error(line, "usage: x87-precision 24|53|64");
+    }
     return true;
 }
 

@@ -40,6 +40,7 @@ class ScenarioRunner {
     bool doTitle(const ScenarioLine& line);
     bool doSimVar(const ScenarioLine& line);
     bool doLvar(const ScenarioLine& line);
+    bool doX87Precision(const ScenarioLine& line);
     bool doFile(const ScenarioLine& line);
     bool doFolder(const ScenarioLine& line);
     bool doLoad(const ScenarioLine& line);
