@@ -28,30 +28,27 @@ std::string keyList(const std::vector<SentKeyEvent>& events, std::size_t from) {
 
 }  // namespace
 
+const ScenarioRunner::Command ScenarioRunner::kExpectations[] = {
+    {"keys", &ScenarioRunner::expectKeys, false},
+    {"lvar", &ScenarioRunner::expectLvar, false},
+    {"file", &ScenarioRunner::expectFile, false},
+    {"state", &ScenarioRunner::expectState, false},
+    {"folder", &ScenarioRunner::expectFolder, false},
+    {"calls", &ScenarioRunner::expectCalls, false},
+    {"gauge", &ScenarioRunner::expectGauge, false},
+};
+
 bool ScenarioRunner::doExpect(const ScenarioLine& line) {
     const std::string what = line.words.size() >= 2 ? line.words[1] : "";
-    if (what == "keys") {
-        return expectKeys(line);
+    const Command* expectation = findCommand(kExpectations, what);
+    if (expectation == nullptr) {
+        std::string names;
+        for (const Command& known : kExpectations) {
+            names += (names.empty() ? "" : "|") + std::string(known.name);
+        }
+        return error(line, "usage: expect " + names + " ...");
     }
-    if (what == "lvar") {
-        return expectLvar(line);
-    }
-    if (what == "file") {
-        return expectFile(line);
-    }
-    if (what == "calls") {
-        return expectCalls(line);
-    }
-    if (what == "gauge") {
-        return expectGauge(line);
-    }
-    if (what == "state") {
-        return expectState(line);
-    }
-    if (what == "folder") {
-        return expectFolder(line);
-    }
-    return error(line, "usage: expect keys|lvar|file|state|folder|calls|gauge ...");
+    return (this->*expectation->handler)(line);
 }
 
 // The key events the module sent since the last `expect keys`, exactly and in order.

@@ -42,6 +42,11 @@ std::optional<int32_t> serviceNumber(const std::string& word) {
     return std::nullopt;
 }
 
+// The line as written, without its indentation.
+std::string stepText(const ScenarioLine& line) {
+    return line.text.substr(line.text.find_first_not_of(" \t"));
+}
+
 }  // namespace
 
 bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std::string& error) {
@@ -91,10 +96,8 @@ ScenarioRunner::~ScenarioRunner() = default;
 
 bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
     for (const ScenarioLine& line : lines) {
-        const Command* command =
-            std::find_if(std::begin(kCommands), std::end(kCommands),
-                         [&](const Command& c) { return line.words[0] == c.name; });
-        if (command == std::end(kCommands)) {
+        const Command* command = findCommand(kCommands, line.words[0]);
+        if (command == nullptr) {
             return error(line, "unknown command '" + line.words[0] + "'");
         }
         if (!command->isAction) {
@@ -103,15 +106,12 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
             }
             continue;
         }
-        out_ << "> " << line.text.substr(line.text.find_first_not_of(" \t")) << "\n";
+        out_ << "> " << stepText(line) << "\n";
         actionTraceBegin_ = host_.trace().size();
         WorkingFiles filesBefore = workingFiles();
         bool carriedOut = (this->*command->handler)(line);
         actionTraceEnd_ = host_.trace().size();
-        const std::vector<TraceEntry>& entries = host_.trace().entries();
-        for (std::size_t i = actionTraceBegin_; i < actionTraceEnd_; ++i) {
-            out_ << "    " << formatTraceEntry(entries[i]) << "\n";
-        }
+        printTrace(actionTraceBegin_, actionTraceEnd_);
         printFileChanges(filesBefore, workingFiles());
         if (!carriedOut) {
             return false;
@@ -121,12 +121,16 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
         out_ << "> (end of scenario: the simulator unloads the module)\n";
         std::size_t begin = host_.trace().size();
         unloadModule();
-        const std::vector<TraceEntry>& entries = host_.trace().entries();
-        for (std::size_t i = begin; i < entries.size(); ++i) {
-            out_ << "    " << formatTraceEntry(entries[i]) << "\n";
-        }
+        printTrace(begin, host_.trace().size());
     }
     return true;
+}
+
+void ScenarioRunner::printTrace(std::size_t begin, std::size_t end) {
+    const std::vector<TraceEntry>& entries = host_.trace().entries();
+    for (std::size_t i = begin; i < end; ++i) {
+        out_ << "    " << formatTraceEntry(entries[i]) << "\n";
+    }
 }
 
 // What the step did to the module's files, which no panel service shows.
@@ -153,12 +157,12 @@ bool ScenarioRunner::error(const ScenarioLine& line, const std::string& message)
 
 void ScenarioRunner::verdict(const ScenarioLine& line, bool held, const std::string& detail) {
     ++expectations_;
-    std::string text = line.text.substr(line.text.find_first_not_of(" \t"));
     if (held) {
-        out_ << "  ok      " << text << "\n";
+        out_ << "  ok      " << stepText(line) << "\n";
     } else {
         ++failures_;
-        out_ << "  FAILED  " << text << "  (line " << line.number << ": " << detail << ")\n";
+        out_ << "  FAILED  " << stepText(line) << "  (line " << line.number << ": " << detail
+             << ")\n";
     }
 }
 

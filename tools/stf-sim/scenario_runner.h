@@ -36,6 +36,17 @@ class ScenarioRunner {
         bool isAction;  // drives the module: its trace is printed
     };
     static const Command kCommands[];
+    static const Command kExpectations[];
+
+    template <std::size_t N>
+    static const Command* findCommand(const Command (&table)[N], const std::string& name) {
+        for (const Command& command : table) {
+            if (name == command.name) {
+                return &command;
+            }
+        }
+        return nullptr;
+    }
 
     bool doTitle(const ScenarioLine& line);
     bool doSimVar(const ScenarioLine& line);
@@ -61,6 +72,7 @@ class ScenarioRunner {
     bool expectState(const ScenarioLine& line);
     bool expectFolder(const ScenarioLine& line);
 
+    void printTrace(std::size_t begin, std::size_t end);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
     bool error(const ScenarioLine& line, const std::string& message);
     void verdict(const ScenarioLine& line, bool held, const std::string& detail);
