@@ -26,23 +26,23 @@ bool staysInStateFolder(const char* title) {
     return std::strpbrk(title, "\\/:") == nullptr;
 }
 
-// The state path as this machine's file functions take it.
-void toLocalPath(const StatePath& path, char (&local)[kStatePathCapacity]) {
+// The state file's path as this machine's file functions take it; false when there is none.
+bool localStatePath(const char* title, char (&local)[kStatePathCapacity]) {
+    StatePath path = stateFilePath(title);
+    if (!path.valid) {
+        return false;
+    }
     std::memcpy(local, path.text, sizeof local);
 #if !defined(_WIN32)
     for (char& c : local) {
         c = c == '\\' ? '/' : c;
     }
 #endif
+    return true;
 }
 
 // Reads the file's first bytes over `record`, which holds what stands in for bytes past its end.
-bool readStateFile(const StatePath& path, StateRecord& record) {
-    if (!path.valid) {
-        return false;
-    }
-    char local[kStatePathCapacity];
-    toLocalPath(path, local);
+bool readStateFile(const char* local, StateRecord& record) {
     std::size_t count = 0;
     return readFileStart(local, &record, sizeof record, count);
 }
@@ -121,9 +121,9 @@ const char* readAircraftTitle() {
 }
 
 void restoreCockpitState(const char* title, bool applyKeyEvents) {
-    StatePath path = stateFilePath(title);
+    char local[kStatePathCapacity];
     StateRecord record = restoreDefaultRecord();
-    if (!readStateFile(path, record)) {
+    if (!localStatePath(title, local) || !readStateFile(local, record)) {
         saveToggle = 0;
     }
     applyCockpitVariables(record);
@@ -142,19 +142,17 @@ void saveCockpitState(const char* title) {
     if (!cockpitReferencesResolved) {
         return;
     }
-    StatePath path = stateFilePath(title);
-    if (!path.valid) {
+    char local[kStatePathCapacity];
+    if (!localStatePath(title, local)) {
         return;
     }
     StateRecord record = freshStateRecord(0);
-    if (readStateFile(path, record)) {
+    if (readStateFile(local, record)) {
         record.decisionHeightFeet = systemSnapshot.decisionHeight;
         record.kohlsmanMillibars = systemSnapshot.kohlsmanSetting;
         record.sunshadeLeftPos1 = get_named_variable_value(cockpitVarIds.sunshadeLeftPos1Id);
     }
     record.saveToggle = saveToggle;
-    char local[kStatePathCapacity];
-    toLocalPath(path, local);
     replaceFileContents(local, &record, sizeof record);
 }
 
