@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "module_fixture.h"
+#include "working_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,23 +22,7 @@ std::vector<char> readAll(const fs::path& path) {
 
 class SaveFaultTest : public ModuleTest {
   protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        folder =
-            fs::temp_directory_path() / ("save-fault-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder / "Vornal" / "TK247");
-        fs::current_path(folder);
-        ModuleTest::SetUp();
-    }
-
-    void TearDown() override {
-        ModuleTest::TearDown();
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
-
-    fs::path previous;
-    fs::path folder;
+    WorkingFolder workingFolder{"save-fault"};
 };
 
 TEST_F(SaveFaultTest, AWriteCutShortLeavesTheOldFileAndNoTemporaryFile) {

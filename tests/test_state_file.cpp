@@ -4,10 +4,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <limits>
-#include <random>
 
 #include "cockpit/cockpit_state.h"
 #include "cockpit/cockpit_variables.h"
@@ -15,8 +13,7 @@
 #include "cockpit/state_record.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
-
-namespace fs = std::filesystem;
+#include "working_folder.h"
 
 namespace {
 
@@ -25,22 +22,13 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 class StateFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous = fs::current_path();
-        folder = fs::temp_directory_path() /
-                 ("state-file-test-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder / "Vornal" / "TK247");
-        fs::current_path(folder);
         ImportTable.serviceTable = host.serviceTable();
         registerCockpitVariables();
         resolveCockpitReferences();
         host.setTitle("TK-247 Test");
     }
 
-    void TearDown() override {
-        ImportTable.serviceTable = nullptr;
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
+    void TearDown() override { ImportTable.serviceTable = nullptr; }
 
     void writeState(const StateRecord& record) {
         std::ofstream file("Vornal/TK247/TK-247 Test.qnst", std::ios::binary);
@@ -60,9 +48,8 @@ class StateFileTest : public ::testing::Test {
         host.setSimVar("LIGHT BEACON", "bool", 0, beacon);
     }
 
+    WorkingFolder workingFolder{"state-file-test"};
     PanelHost host;
-    fs::path previous;
-    fs::path folder;
 };
 
 using Keys = std::vector<std::pair<uint32_t, uint32_t>>;
