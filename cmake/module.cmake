@@ -1,7 +1,30 @@
-# The gauge module: its code as a static library (the tests link it directly) and the module
-# file the simulator loads, QN_247_STF.dll on Windows, QN_247_STF.so natively.
+# The gauge module. Its state-file format (the record and its whole-file access) is a library of
+# its own, which the module, the host's tools and qnst share; the rest of its code is compiled
+# once, as an object library, for the module file and for the tests that link it directly.
 
-set(QN_MODULE_SOURCES
+# The module runs inside the simulator: no exceptions, no RTTI.
+set(QN_MODULE_FLAGS -fno-exceptions -fno-rtti)
+if(WIN32)
+    # FLOAT64 arithmetic in SSE2, whatever precision the simulator's thread left in the x87 unit.
+    list(APPEND QN_MODULE_FLAGS -msse2 -mfpmath=sse)
+else()
+    # Unloading the module must really unload it, so each load starts a fresh module lifetime.
+    list(APPEND QN_MODULE_FLAGS -fvisibility=hidden)
+    include(CheckCXXCompilerFlag)
+    check_cxx_compiler_flag(-fno-gnu-unique QN_HAVE_NO_GNU_UNIQUE)
+    if(QN_HAVE_NO_GNU_UNIQUE)
+        list(APPEND QN_MODULE_FLAGS -fno-gnu-unique)
+    endif()
+endif()
+
+add_library(qn_state_format STATIC
+    src/cockpit/record_file.cpp
+    src/cockpit/state_record.cpp
+)
+target_include_directories(qn_state_format PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(qn_state_format PRIVATE ${QN_MODULE_FLAGS})
+
+add_library(qn_module_code OBJECT
     src/module/exported_records.cpp
     src/module/element_routines.cpp
     src/module/element_list.cpp
@@ -11,30 +34,16 @@ set(QN_MODULE_SOURCES
     src/module/panel_services.cpp
     src/cockpit/cockpit_state.cpp
     src/cockpit/cockpit_variables.cpp
-    src/cockpit/record_file.cpp
     src/cockpit/state_file.cpp
-    src/cockpit/state_record.cpp
     src/cockpit/service_handler.cpp
     src/controls/connection.cpp
 )
+target_include_directories(qn_module_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(qn_module_code PRIVATE ${QN_MODULE_FLAGS})
+target_link_libraries(qn_module_code PUBLIC qn_state_format)
 
-# The module runs inside the simulator: no exceptions, no RTTI.
-set(QN_MODULE_FLAGS -fno-exceptions -fno-rtti)
-if(WIN32)
-    # FLOAT64 arithmetic in SSE2, whatever precision the simulator's thread left in the x87 unit.
-    list(APPEND QN_MODULE_FLAGS -msse2 -mfpmath=sse)
-else()
-    # Unloading the module must really unload it, so each load starts a fresh module lifetime.
-    list(APPEND QN_MODULE_FLAGS -fvisibility=hidden -fno-gnu-unique)
-endif()
-
-add_library(qn_module_core STATIC ${QN_MODULE_SOURCES})
-target_include_directories(qn_module_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(qn_module_core PRIVATE ${QN_MODULE_FLAGS})
-
-add_library(QN_247_STF SHARED ${QN_MODULE_SOURCES})
-target_include_directories(QN_247_STF PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(QN_247_STF PRIVATE ${QN_MODULE_FLAGS})
+add_library(QN_247_STF SHARED $<TARGET_OBJECTS:qn_module_code>)
+target_link_libraries(QN_247_STF PRIVATE qn_state_format)
 set_target_properties(QN_247_STF PROPERTIES PREFIX "" OUTPUT_NAME QN_247_STF)
 
 if(WIN32)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/number_text.h"
+#include "host/number_text.h"
 
 struct TraceEntry {
     std::string service;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "module/number_conversion.h"
+#include "shared/number_conversion.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/common/number_text.h"
+#include "host/number_text.h"
 
 #define QN_STATE_FIELD(field, type) \
     { #field, StateFieldType::type, offsetof(StateRecord, field), sizeof(StateRecord::field) }

@@ -1,4 +1,4 @@
-#include "tools/common/number_text.h"
+#include "host/number_text.h"
 
 #include <cmath>
 #include <cstdio>
