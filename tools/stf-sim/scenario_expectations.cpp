@@ -1,17 +1,36 @@
-// The scenario's expectations: what the module sent, what the cockpit and the files hold.
+// The scenario's expectations: what the module sent, what the cockpit and the files hold. A
+// failure shows what the line was read as beside what was found, so that a line misread can't
+// look the same as what it was compared with.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
+#include <iterator>
 
 #include "cockpit/state_record.h"
 #include "tools/common/state_fields.h"
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_runner.h"
-
-namespace fs = std::filesystem;
+#include "tools/stf-sim/windows_1252.h"
 
 namespace {
+
+// Every service the panel host offers, by the name its trace gives it.
+const char* const kServiceNames[] = {
+    "element_list_query",         "element_list_install",
+    "element_list_initialize",    "element_list_update",
+    "element_list_generate",      "element_list_plot",
+    "element_list_kill",          "trigger_key_event",
+    "register_named_variable",    "check_named_variable",
+    "get_named_variable_value",   "set_named_variable_value",
+    "execute_calculator_code",    "get_units_enum",
+    "get_aircraft_var_enum",      "aircraft_varget",
+    "register_key_event_handler", "unregister_key_event_handler",
+};
+
+bool isServiceName(const std::string& name) {
+    return std::find(std::begin(kServiceNames), std::end(kServiceNames), name) !=
+           std::end(kServiceNames);
+}
 
 bool sameNumber(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
@@ -24,6 +43,19 @@ std::string keyList(const std::vector<SentKeyEvent>& events, std::size_t from) {
                 std::to_string(events[i].value);
     }
     return text.empty() ? "none" : text;
+}
+
+// What stands at the path; for a file, all of its bytes.
+std::string found(const PathLook& look) {
+    if (look.kind != PathLook::File) {
+        return kindText(look.kind);
+    }
+    return "it holds " + std::to_string(look.bytes.size()) + " bytes" +
+           (look.bytes.empty() ? "" : ": " + hexText(look.bytes));
+}
+
+std::string bytesText(const std::vector<uint8_t>& bytes) {
+    return std::to_string(bytes.size()) + " bytes" + (bytes.empty() ? "" : ": " + hexText(bytes));
 }
 
 }  // namespace
@@ -53,47 +85,52 @@ bool ScenarioRunner::doExpect(const ScenarioLine& line) {
 
 // The key events the module sent since the last `expect keys`, exactly and in order.
 bool ScenarioRunner::expectKeys(const ScenarioLine& line) {
+    const char* usage = "usage: expect keys none | expect keys EVENT=VALUE...";
+    if (line.words.size() < 3) {
+        return error(line, usage);
+    }
     std::string wanted;
-    for (std::size_t i = 2; i < line.words.size(); ++i) {
+    bool none = line.words[2] == "none" && line.words.size() == 3;
+    for (std::size_t i = 2; i < line.words.size() && !none; ++i) {
         std::size_t equals = line.words[i].find('=');
         std::optional<uint32_t> event = parseWord32(line.words[i].substr(0, equals));
         std::optional<uint32_t> value = equals == std::string::npos
                                             ? std::nullopt
                                             : parseWord32(line.words[i].substr(equals + 1));
-        bool none = line.words[i] == "none" && line.words.size() == 3;
-        if (!none && (!event || !value)) {
-            return error(line, "usage: expect keys none | expect keys EVENT=VALUE...");
+        if (!event || !value) {
+            return error(line, usage);
         }
-        if (!none) {
-            wanted +=
-                (wanted.empty() ? "" : " ") + std::to_string(*event) + "=" + std::to_string(*value);
-        }
+        wanted +=
+            (wanted.empty() ? "" : " ") + std::to_string(*event) + "=" + std::to_string(*value);
     }
-    if (line.words.size() < 3) {
-        return error(line, "usage: expect keys none | expect keys EVENT=VALUE...");
+    if (checking_) {
+        return true;
     }
     wanted = wanted.empty() ? "none" : wanted;
     std::string sent = keyList(host_.sentKeyEvents(), keysChecked_);
     keysChecked_ = host_.sentKeyEvents().size();
-    verdict(line, sent == wanted, "sent: " + sent);
+    verdict(line, sent == wanted, "expected " + wanted + "; sent " + sent);
     return true;
 }
 
 bool ScenarioRunner::expectLvar(const ScenarioLine& line) {
+    const char* usage = "usage: expect lvar NAME VALUE|absent";
     if (line.words.size() != 4) {
-        return error(line, "usage: expect lvar NAME VALUE|absent");
+        return error(line, usage);
     }
-    std::optional<double> actual = host_.namedValue(line.words[2]);
-    std::string actualText = actual ? formatNumber(*actual) : "absent";
-    if (line.words[3] == "absent") {
-        verdict(line, !actual, "it is " + actualText);
+    bool absent = line.words[3] == "absent";
+    std::optional<double> wanted = parseNumber(line.words[3]);
+    if (!absent && !wanted) {
+        return error(line, usage);
+    }
+    if (checking_) {
         return true;
     }
-    std::optional<double> wanted = parseNumber(line.words[3]);
-    if (!wanted) {
-        return error(line, "usage: expect lvar NAME VALUE|absent");
-    }
-    verdict(line, actual && sameNumber(*actual, *wanted), "it is " + actualText);
+    std::optional<double> actual = host_.namedValue(line.words[2]);
+    std::string wantedText = absent ? "absent" : formatNumber(*wanted);
+    std::string detail =
+        "expected " + wantedText + "; it is " + (actual ? formatNumber(*actual) : "absent");
+    verdict(line, absent ? !actual : actual && sameNumber(*actual, *wanted), detail);
     return true;
 }
 
@@ -103,48 +140,51 @@ bool ScenarioRunner::expectFile(const ScenarioLine& line) {
     if (line.words.size() < 4) {
         return error(line, usage);
     }
-    std::optional<std::vector<uint8_t>> content = readFileBytes(line.words[2]);
+    std::string name;
+    if (!path(line, 2, name)) {
+        return false;
+    }
     const std::string& how = line.words[3];
-    std::string actual = content ? std::to_string(content->size()) + " bytes" : "absent";
+    std::optional<int64_t> number;  // the size, or the offset of the bytes
+    std::optional<std::vector<uint8_t>> wanted;
     if (how == "absent" && line.words.size() == 4) {
-        std::error_code ignored;
-        verdict(line, !fs::exists(localPath(line.words[2]), ignored), "it is there, " + actual);
-        return true;
+        wanted.emplace();
+    } else if (how == "size" && line.words.size() == 5) {
+        number = parseInteger(line.words[4]);
+        wanted.emplace();
+    } else if (how == "hex") {
+        wanted = parseHexBytes(line.words, 4);
+    } else if (how == "bytes" && line.words.size() >= 6) {
+        number = parseInteger(line.words[4]);
+        wanted = parseHexBytes(line.words, 5);
     }
-    if (how == "size" && line.words.size() == 5) {
-        std::optional<int64_t> size = parseInteger(line.words[4]);
-        if (!size) {
-            return error(line, usage);
-        }
-        verdict(line, content && static_cast<int64_t>(content->size()) == *size, "it is " + actual);
-        return true;
-    }
-    std::optional<int64_t> offset;
-    if (how == "hex") {
-        offset = 0;
-    }
-    std::size_t firstByte = 4;
-    if (how == "bytes" && line.words.size() >= 5) {
-        offset = parseInteger(line.words[4]);
-        firstByte = 5;
-    }
-    std::optional<std::vector<uint8_t>> wanted = parseHexBytes(line.words, firstByte);
-    if (!offset || *offset < 0 || !wanted) {
+    bool numbered = how == "size" || how == "bytes";
+    if (!wanted || (numbered && (!number || *number < 0)) || (how == "bytes" && wanted->empty())) {
         return error(line, usage);
     }
-    if (!content) {
-        verdict(line, false, "the file is absent");
+    if (checking_) {
         return true;
     }
-    auto begin = static_cast<std::size_t>(*offset);
-    std::size_t end = std::min(content->size(), begin + wanted->size());
-    std::vector<uint8_t> found;
-    if (begin < content->size()) {
-        found.assign(content->begin() + static_cast<std::ptrdiff_t>(begin),
-                     content->begin() + static_cast<std::ptrdiff_t>(end));
+    PathLook look = lookAt(name);
+    bool isFile = look.kind == PathLook::File;
+    if (how == "absent") {
+        verdict(line, look.kind == PathLook::Absent, "expected nothing there; " + found(look));
+    } else if (how == "size") {
+        verdict(line, isFile && static_cast<int64_t>(look.bytes.size()) == *number,
+                "expected " + std::to_string(*number) + " bytes; " + found(look));
+    } else if (how == "hex") {
+        verdict(line, isFile && look.bytes == *wanted,
+                "expected " + bytesText(*wanted) + "; " + found(look));
+    } else {
+        auto offset = static_cast<std::size_t>(*number);
+        bool held = isFile && offset <= look.bytes.size() &&
+                    look.bytes.size() - offset >= wanted->size() &&
+                    std::equal(wanted->begin(), wanted->end(),
+                               look.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        verdict(
+            line, held,
+            "expected at " + std::to_string(offset) + ": " + hexText(*wanted) + "; " + found(look));
     }
-    bool held = found == *wanted && (how != "hex" || content->size() == wanted->size());
-    verdict(line, held, actual + ", " + (how == "hex" ? "holding " : "there: ") + hexText(found));
     return true;
 }
 
@@ -152,30 +192,46 @@ bool ScenarioRunner::expectFile(const ScenarioLine& line) {
 bool ScenarioRunner::expectCalls(const ScenarioLine& line) {
     std::optional<int64_t> count =
         line.words.size() == 4 ? parseInteger(line.words[3]) : std::nullopt;
-    if (!count) {
+    if (!count || *count < 0) {
         return error(line, "usage: expect calls SERVICE|any COUNT");
+    }
+    const std::string& service = line.words[2];
+    if (service != "any" && !isServiceName(service)) {
+        return error(line, "the panel host offers no service '" + service + "'");
+    }
+    if (checking_) {
+        return true;
     }
     const std::vector<TraceEntry>& entries = host_.trace().entries();
     int64_t seen = 0;
     for (std::size_t i = actionTraceBegin_; i < actionTraceEnd_; ++i) {
-        seen += line.words[2] == "any" || entries[i].service == line.words[2] ? 1 : 0;
+        if (!isServiceName(entries[i].service)) {
+            return error(line, "the host traced '" + entries[i].service +
+                                   "', which is missing from stf-sim's list of its services");
+        }
+        seen += service == "any" || entries[i].service == service ? 1 : 0;
     }
-    verdict(line, seen == *count, std::to_string(seen) + " calls");
+    verdict(line, seen == *count,
+            "expected " + std::to_string(*count) + " calls; there were " + std::to_string(seen));
     return true;
 }
 
 bool ScenarioRunner::expectGauge(const ScenarioLine& line) {
-    GaugeInstance* gauge = gaugeNamed(line, 2);
-    if (gauge == nullptr) {
-        return false;
-    }
     const std::string state = line.words.size() == 4 ? line.words[3] : "";
     if (state != "object" && state != "empty") {
         return error(line, "usage: expect gauge NAME object|empty");
     }
+    if (checking_) {
+        return knowsGauge(line, 2);
+    }
+    GaugeInstance* gauge = gaugeNamed(line, 2);
+    if (gauge == nullptr) {
+        return false;
+    }
     bool hasObject = gauge->header().userData != nullptr;
     verdict(line, hasObject == (state == "object"),
-            hasObject ? "its user-data word holds an object" : "its user-data word is 0");
+            std::string("expected ") + (state == "object" ? "an object" : "0") + "; " +
+                (hasObject ? "its user-data word holds an object" : "its user-data word is 0"));
     return true;
 }
 
@@ -184,31 +240,41 @@ bool ScenarioRunner::expectState(const ScenarioLine& line) {
     if (line.words.size() < 4) {
         return error(line, "usage: expect state PATH FIELD=VALUE...");
     }
-    std::optional<std::vector<uint8_t>> content = readFileBytes(line.words[2]);
-    std::vector<uint8_t> wanted(kStateRecordSize);
-    if (content && content->size() == kStateRecordSize) {
-        wanted = *content;
+    std::string name;
+    if (!path(line, 2, name)) {
+        return false;
     }
+    const std::string* assignments = line.words.data() + 3;
+    std::size_t count = line.words.size() - 3;
+    std::vector<uint8_t> wanted(kStateRecordSize);
     std::string problem;
-    if (!applyStateAssignments(wanted.data(), line.words.data() + 4, line.words.size() - 4,
-                               problem)) {
+    if (!applyStateAssignments(wanted.data(), assignments, count, problem)) {
         return error(line, problem);
     }
-    if (!content || content->size() != kStateRecordSize) {
-        verdict(line, false,
-                content ? "it holds " + std::to_string(content->size()) + " bytes" : "no file");
+    if (checking_) {
         return true;
     }
+    PathLook look = lookAt(name);
+    if (look.kind != PathLook::File || look.bytes.size() != kStateRecordSize) {
+        verdict(
+            line, false,
+            "expected a file of " + std::to_string(kStateRecordSize) + " bytes; " + found(look));
+        return true;
+    }
+    // The named fields set over the file's own bytes: every other field compares equal.
+    wanted = look.bytes;
+    applyStateAssignments(wanted.data(), assignments, count, problem);
     std::string differences;
     for (std::size_t i = 0; i < kStateFieldCount; ++i) {
         const StateField& field = kStateFields[i];
-        if (std::memcmp(content->data() + field.offset, wanted.data() + field.offset,
+        if (std::memcmp(look.bytes.data() + field.offset, wanted.data() + field.offset,
                         field.width) != 0) {
-            differences += std::string(differences.empty() ? "" : ", ") + field.name + " is " +
-                           stateFieldText(content->data(), field);
+            differences += std::string(differences.empty() ? "" : ", ") + field.name +
+                           " expected " + stateFieldText(wanted.data(), field) + ", is " +
+                           stateFieldText(look.bytes.data(), field);
         }
     }
-    verdict(line, differences.empty(), differences);
+    verdict(line, differences.empty(), differences + "; " + found(look));
     return true;
 }
 
@@ -217,21 +283,24 @@ bool ScenarioRunner::expectFolder(const ScenarioLine& line) {
     std::optional<int64_t> count = line.words.size() == 5 && line.words[3] == "holds"
                                        ? parseInteger(line.words[4])
                                        : std::nullopt;
-    if (!count) {
+    if (!count || *count < 0) {
         return error(line, "usage: expect folder PATH holds N");
     }
-    std::error_code failed;
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(localPath(line.words[2]), failed)) {
-        names.push_back(entry.path().filename().string());
+    std::string name;
+    if (!path(line, 2, name, true)) {
+        return false;
     }
-    std::sort(names.begin(), names.end());
+    if (checking_) {
+        return true;
+    }
+    std::optional<std::vector<std::string>> names = folderNames(name);
     std::string listing;
-    for (const std::string& name : names) {
-        listing += (listing.empty() ? "" : ", ") + quoted(name);
+    for (const std::string& entry : names.value_or(std::vector<std::string>{})) {
+        listing += (listing.empty() ? "" : ", ") + ("\"" + windows1252ToUtf8(entry) + "\"");
     }
-    verdict(line, !failed && static_cast<int64_t>(names.size()) == *count,
-            failed ? "no such folder" : "it holds " + (listing.empty() ? "nothing" : listing));
+    std::string actual = !names ? "there is no folder there, " + kindText(lookAt(name).kind)
+                                : "it holds " + (listing.empty() ? "nothing" : listing);
+    verdict(line, names && static_cast<int64_t>(names->size()) == *count,
+            "expected " + std::to_string(*count) + " entries; " + actual);
     return true;
 }

@@ -1,32 +1,91 @@
 #include "tools/stf-sim/scenario_files.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "tools/stf-sim/windows_1252.h"
+
 namespace fs = std::filesystem;
 
-std::string localPath(const std::string& scenarioPath) {
+namespace {
+
+// The module's name for a path found on disk. On Windows a character the ANSI code page can't
+// hold can only come from outside the module; it shows as '?'.
+std::string moduleNameOf(const fs::path& local) {
 #if defined(_WIN32)
-    return scenarioPath;
+    std::string name;
+    for (wchar_t unit : local.wstring()) {
+        unit = unit == L'/' ? L'\\' : unit;
+        std::optional<std::string> byte = wideToWindows1252(std::wstring(1, unit));
+        name += byte ? *byte : "?";
+    }
+    return name;
 #else
-    std::string path = scenarioPath;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+    std::string name = local.string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
 #endif
 }
 
-std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path) {
-    std::ifstream file(localPath(path), std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}  // namespace
+
+fs::path localPath(const std::string& moduleName) {
+#if defined(_WIN32)
+    return fs::path(windows1252ToWide(moduleName));
+#else
+    std::string path = moduleName;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return fs::path(path);
+#endif
 }
 
-bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    fs::path local(localPath(path));
+PathLook lookAt(const std::string& moduleName) {
+    std::error_code failed;
+    fs::path local = localPath(moduleName);
+    fs::file_status status = fs::symlink_status(local, failed);
+    if (status.type() == fs::file_type::not_found) {
+        return {PathLook::Absent, {}};
+    }
+    if (failed) {
+        return {PathLook::Unreadable, {}};
+    }
+    if (status.type() == fs::file_type::directory) {
+        return {PathLook::Folder, {}};
+    }
+    if (status.type() != fs::file_type::regular) {
+        return {PathLook::Other, {}};
+    }
+    std::ifstream file(local, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    char chunk[4096];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + file.gcount());
+    }
+    if (!file.eof()) {
+        return {PathLook::Unreadable, {}};
+    }
+    return {PathLook::File, std::move(bytes)};
+}
+
+std::string kindText(PathLook::Kind kind) {
+    switch (kind) {
+        case PathLook::Absent:
+            return "nothing is there";
+        case PathLook::File:
+            return "a file is there";
+        case PathLook::Folder:
+            return "a folder is there";
+        case PathLook::Other:
+            return "something other than a file or folder is there";
+        case PathLook::Unreadable:
+            return "it can't be read";
+    }
+    return "?";
+}
+
+bool writeFileBytes(const std::string& moduleName, const std::vector<uint8_t>& bytes) {
+    fs::path local = localPath(moduleName);
     std::error_code ignored;
     if (local.has_parent_path()) {
         fs::create_directories(local.parent_path(), ignored);
@@ -37,16 +96,45 @@ bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     return static_cast<bool>(file.flush());
 }
 
+bool createFolder(const std::string& moduleName) {
+    std::error_code failed;
+    fs::create_directories(localPath(moduleName), failed);
+    return !failed;
+}
+
+bool removeEntry(const std::string& moduleName) {
+    std::error_code failed;
+    fs::remove_all(localPath(moduleName), failed);
+    return !failed;
+}
+
+std::optional<std::vector<std::string>> folderNames(const std::string& moduleName) {
+    std::error_code failed;
+    fs::path local = localPath(moduleName);
+    if (!fs::is_directory(local, failed)) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(local, failed), end; !failed && it != end;
+         it.increment(failed)) {
+        names.push_back(moduleNameOf(it->path().filename()));
+    }
+    if (failed) {
+        return std::nullopt;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 WorkingFiles workingFiles() {
     WorkingFiles files;
     std::error_code failed;
     for (fs::recursive_directory_iterator it(".", failed), end; !failed && it != end;
          it.increment(failed)) {
-        if (it->is_regular_file(failed)) {
-            std::string name = it->path().lexically_relative(".").generic_string();
-            std::replace(name.begin(), name.end(), '/', '\\');
-            std::optional<std::vector<uint8_t>> bytes = readFileBytes(it->path().string());
-            files[name] = bytes.value_or(std::vector<uint8_t>{});
+        std::error_code notFile;
+        if (it->is_regular_file(notFile)) {
+            std::string name = moduleNameOf(it->path().lexically_relative("."));
+            files[name] = lookAt(name).bytes;
         }
     }
     return files;

@@ -1,22 +1,37 @@
-// The simulator's working folder as a scenario sees it: paths written with backslashes, as the
-// module writes them, and the files' bytes.
+// The simulator's working folder as a scenario sees it. Names are the module's: Windows-1252
+// bytes, folders separated by backslashes, relative to the working folder.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-// A scenario's relative path for this machine's file functions.
-std::string localPath(const std::string& scenarioPath);
+// The name for this machine's file functions: Windows-1252 bytes natively, where the module's
+// names go to disk unchanged; UTF-16 on Windows, decoded as Windows' ANSI functions decode them.
+std::filesystem::path localPath(const std::string& moduleName);
 
-std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path);
+// What stands at a path, with a file's bytes.
+struct PathLook {
+    enum Kind { Absent, File, Folder, Other, Unreadable } kind;
+    std::vector<uint8_t> bytes;
+};
+PathLook lookAt(const std::string& moduleName);
+
+// "a folder", "no file", ...: what stands there, for a message.
+std::string kindText(PathLook::Kind kind);
 
 // Writes the file, creating its folders.
-bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+bool writeFileBytes(const std::string& moduleName, const std::vector<uint8_t>& bytes);
+bool createFolder(const std::string& moduleName);
+bool removeEntry(const std::string& moduleName);
+
+// The names in a folder, sorted; nothing when there is no folder there.
+std::optional<std::vector<std::string>> folderNames(const std::string& moduleName);
 
 using WorkingFiles = std::map<std::string, std::vector<uint8_t>>;
 
-// Every file under the working folder, by its path as the module writes it, with its bytes.
+// Every file under the working folder, by the module's name for it, with its bytes.
 WorkingFiles workingFiles();

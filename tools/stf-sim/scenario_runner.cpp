@@ -1,16 +1,17 @@
 #include "tools/stf-sim/scenario_runner.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "cockpit/state_record.h"
 #include "host/x87_precision.h"
 #include "tools/common/state_fields.h"
 #include "tools/stf-sim/scenario_files.h"
+#include "tools/stf-sim/scenario_paths.h"
+#include "tools/stf-sim/windows_1252.h"
 
 namespace fs = std::filesystem;
 
@@ -50,14 +51,44 @@ std::string stepText(const ScenarioLine& line) {
 }  // namespace
 
 bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
+    std::error_code failed;
+    if (fs::is_directory(path, failed)) {
+        error = "can't read " + path + ": it is a folder";
+        return false;
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        int why = errno;
+        error = "can't read " + path + ": " +
+                (why == ENOENT   ? std::string("no such file")
+                 : why == EACCES ? std::string("permission denied")
+                                 : std::string(std::strerror(why)));
+        return false;
+    }
+    std::string content;
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        content.append(chunk, got);
+    }
+    bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed) {
         error = "can't read " + path;
         return false;
     }
-    std::string text;
-    for (int number = 1; std::getline(file, text); ++number) {
-        ScenarioLine line{number, text, {}, {}};
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        error =
+            path + ":1: the scenario starts with a byte-order mark; save it as UTF-8 without one";
+        return false;
+    }
+    std::size_t begin = 0;
+    for (int number = 1; begin < content.size(); ++number) {
+        std::size_t end = std::min(content.find('\n', begin), content.size());
+        std::string text = content.substr(begin, end - begin);
+        begin = end + 1;
+        ScenarioLine line{path, number, text, {}, {}};
         std::string problem;
         if (!splitWords(text, line.words, line.quoted, problem)) {
             error = path;
@@ -89,17 +120,17 @@ const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
     {"expect", &ScenarioRunner::doExpect, false},
 };
 
-ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out)
-    : modulePath_(std::move(modulePath)), out_(out) {}
+ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors)
+    : modulePath_(std::move(modulePath)), out_(out), errors_(errors) {}
 
 ScenarioRunner::~ScenarioRunner() = default;
 
 bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
+    if (!checkLines(lines)) {
+        return false;
+    }
     for (const ScenarioLine& line : lines) {
         const Command* command = findCommand(kCommands, line.words[0]);
-        if (command == nullptr) {
-            return error(line, "unknown command '" + line.words[0] + "'");
-        }
         if (!command->isAction) {
             if (!(this->*command->handler)(line)) {
                 return false;
@@ -126,6 +157,28 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
     return true;
 }
 
+// Every line's command, words, numbers, paths and names, and which gauges exist when, so that a
+// scenario wrong anywhere stops before its first step.
+bool ScenarioRunner::checkLines(const std::vector<ScenarioLine>& lines) {
+    checking_ = true;
+    bool allRight = true;
+    for (const ScenarioLine& line : lines) {
+        const Command* command = findCommand(kCommands, line.words[0]);
+        if (command == nullptr) {
+            allRight = error(line, "unknown command '" + line.words[0] + "'");
+            break;
+        }
+        if (!(this->*command->handler)(line)) {
+            allRight = false;
+            break;
+        }
+    }
+    checking_ = false;
+    checkLoaded_ = false;
+    checkGauges_.clear();
+    return allRight;
+}
+
 void ScenarioRunner::printTrace(std::size_t begin, std::size_t end) {
     const std::vector<TraceEntry>& entries = host_.trace().entries();
     for (std::size_t i = begin; i < end; ++i) {
@@ -133,26 +186,39 @@ void ScenarioRunner::printTrace(std::size_t begin, std::size_t end) {
     }
 }
 
-// What the step did to the module's files, which no panel service shows.
+// What the step did to the module's files, which no panel service shows. Names are shown in
+// UTF-8, decoded from the module's Windows-1252, so both builds print the same line.
 void ScenarioRunner::printFileChanges(const WorkingFiles& before, const WorkingFiles& after) {
     for (const auto& [name, bytes] : after) {
         auto old = before.find(name);
+        std::string shown = windows1252ToUtf8(name);
         if (old == before.end()) {
-            out_ << "    file \"" << name << "\" created, " << bytes.size() << " bytes\n";
+            out_ << "    file \"" << shown << "\" created, " << bytes.size() << " bytes\n";
         } else if (old->second != bytes) {
-            out_ << "    file \"" << name << "\" rewritten, " << bytes.size() << " bytes\n";
+            out_ << "    file \"" << shown << "\" rewritten, " << bytes.size() << " bytes\n";
         }
     }
     for (const auto& entry : before) {
         if (after.count(entry.first) == 0) {
-            out_ << "    file \"" << entry.first << "\" removed\n";
+            out_ << "    file \"" << windows1252ToUtf8(entry.first) << "\" removed\n";
         }
     }
 }
 
 bool ScenarioRunner::error(const ScenarioLine& line, const std::string& message) {
-    out_ << "line " << line.number << ": " << message << "\n    " << line.text << "\n";
+    out_.flush();
+    errors_ << "stf-sim: " << line.file << ":" << line.number << ": " << message << std::endl;
     return false;
+}
+
+bool ScenarioRunner::path(const ScenarioLine& line, std::size_t word, std::string& moduleName,
+                          bool orWorkingFolder) {
+    std::string problem;
+    if (!scenarioPath(line.words[word], orWorkingFolder ? PathUse::EntryOrFolder : PathUse::Entry,
+                      moduleName, problem)) {
+        return error(line, problem);
+    }
+    return true;
 }
 
 void ScenarioRunner::verdict(const ScenarioLine& line, bool held, const std::string& detail) {
@@ -167,7 +233,8 @@ void ScenarioRunner::verdict(const ScenarioLine& line, bool held, const std::str
 }
 
 bool ScenarioRunner::requireModule(const ScenarioLine& line) {
-    return module_ ? true : error(line, "the module is not loaded");
+    bool loaded = checking_ ? checkLoaded_ : module_ != nullptr;
+    return loaded ? true : error(line, "the module is not loaded");
 }
 
 GaugeInstance* ScenarioRunner::gaugeNamed(const ScenarioLine& line, std::size_t word) {
@@ -183,14 +250,28 @@ GaugeInstance* ScenarioRunner::gaugeNamed(const ScenarioLine& line, std::size_t 
     return found->second.get();
 }
 
+bool ScenarioRunner::knowsGauge(const ScenarioLine& line, std::size_t word) {
+    if (line.words.size() <= word) {
+        return error(line, "which gauge?");
+    }
+    if (checkGauges_.count(line.words[word]) == 0) {
+        return error(line, "no gauge named '" + line.words[word] + "'");
+    }
+    return true;
+}
+
 bool ScenarioRunner::doTitle(const ScenarioLine& line) {
     if (line.words.size() != 2) {
         return error(line, "usage: title \"TEXT\" | title none");
     }
-    if (line.words[1] == "none" && !line.quoted[1]) {
-        host_.setTitle(std::nullopt);
-    } else {
-        host_.setTitle(line.words[1]);
+    bool none = line.words[1] == "none" && !line.quoted[1];
+    // The simulator hands titles over in the ANSI code page.
+    std::optional<std::string> title = utf8ToWindows1252(line.words[1]);
+    if (!none && !title) {
+        return error(line, "the title holds a character Windows-1252 can't hold (or is no UTF-8)");
+    }
+    if (!checking_) {
+        host_.setTitle(none ? std::nullopt : title);
     }
     return true;
 }
@@ -200,10 +281,12 @@ bool ScenarioRunner::doSimVar(const ScenarioLine& line) {
         line.words.size() == 5 ? parseInteger(line.words[3]) : std::nullopt;
     std::optional<double> value =
         line.words.size() == 5 ? parseNumber(line.words[4]) : std::nullopt;
-    if (!index || !value) {
+    if (!index || *index < INT32_MIN || *index > INT32_MAX || !value) {
         return error(line, "usage: simvar \"NAME\" UNITS INDEX VALUE");
     }
-    host_.setSimVar(line.words[1], line.words[2], static_cast<int32_t>(*index), *value);
+    if (!checking_) {
+        host_.setSimVar(line.words[1], line.words[2], static_cast<int32_t>(*index), *value);
+    }
     return true;
 }
 
@@ -213,15 +296,20 @@ bool ScenarioRunner::doLvar(const ScenarioLine& line) {
     if (!value) {
         return error(line, "usage: lvar NAME VALUE");
     }
-    host_.setNamedValue(line.words[1], *value);
+    if (!checking_) {
+        host_.setNamedValue(line.words[1], *value);
+    }
     return true;
 }
 
 bool ScenarioRunner::doX87Precision(const ScenarioLine& line) {
     std::optional<int64_t> bits =
         line.words.size() == 2 ? parseInteger(line.words[1]) : std::nullopt;
-    if (!bits || !setX87Precision(static_cast<int>(*bits))) {
+    if (!bits || (*bits != 24 && *bits != 53 && *bits != 64)) {
         return error(line, "usage: x87-precision 24|53|64");
+    }
+    if (!checking_ && !setX87Precision(static_cast<int>(*bits))) {
+        return error(line, "this machine's threads have no x87 precision to set");
     }
     return true;
 }
@@ -232,11 +320,15 @@ bool ScenarioRunner::doFile(const ScenarioLine& line) {
     if (line.words.size() < 3) {
         return error(line, kFileUsage);
     }
-    const std::string& path = line.words[1];
+    std::string name;
+    if (!path(line, 1, name)) {
+        return false;
+    }
     const std::string& how = line.words[2];
     if (how == "absent" && line.words.size() == 3) {
-        std::error_code ignored;
-        fs::remove_all(localPath(path), ignored);
+        if (!checking_ && !removeEntry(name)) {
+            return error(line, "can't remove " + line.words[1]);
+        }
         return true;
     }
     std::vector<uint8_t> bytes;
@@ -261,19 +353,35 @@ bool ScenarioRunner::doFile(const ScenarioLine& line) {
     } else {
         return error(line, kFileUsage);
     }
-    return writeFileBytes(path, bytes) ? true : error(line, "can't write " + path);
+    if (checking_) {
+        return true;
+    }
+    return writeFileBytes(name, bytes) ? true : error(line, "can't write " + line.words[1]);
 }
 
 bool ScenarioRunner::doFolder(const ScenarioLine& line) {
     if (line.words.size() != 2) {
         return error(line, "usage: folder PATH");
     }
-    std::error_code failed;
-    fs::create_directories(localPath(line.words[1]), failed);
-    return failed ? error(line, "can't create " + line.words[1]) : true;
+    std::string name;
+    if (!path(line, 1, name)) {
+        return false;
+    }
+    if (checking_) {
+        return true;
+    }
+    return createFolder(name) ? true : error(line, "can't create " + line.words[1]);
 }
 
 bool ScenarioRunner::doLoad(const ScenarioLine& line) {
+    if (line.words.size() != 1) {
+        return error(line, "usage: load");
+    }
+    if (checking_) {
+        bool wasLoaded = checkLoaded_;
+        checkLoaded_ = true;
+        return wasLoaded ? error(line, "the module is loaded already") : true;
+    }
     if (module_) {
         return error(line, "the module is loaded already");
     }
@@ -287,8 +395,16 @@ bool ScenarioRunner::doLoad(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doUnload(const ScenarioLine& line) {
+    if (line.words.size() != 1) {
+        return error(line, "usage: unload");
+    }
     if (!requireModule(line)) {
         return false;
+    }
+    if (checking_) {
+        checkLoaded_ = false;
+        checkGauges_.clear();
+        return true;
     }
     unloadModule();
     return true;
@@ -304,22 +420,34 @@ bool ScenarioRunner::doGauge(const ScenarioLine& line) {
     if (line.words.size() < 2 || line.words.size() > 3) {
         return error(line, "usage: gauge NAME [\"PARAMETER\"]");
     }
+    std::optional<std::string> parameter;
+    if (line.words.size() == 3) {
+        // Parameter strings come from the panel's configuration, in the ANSI code page.
+        parameter = utf8ToWindows1252(line.words[2]);
+        if (!parameter) {
+            return error(
+                line, "the parameter holds a character Windows-1252 can't hold (or is no UTF-8)");
+        }
+    }
     if (!requireModule(line)) {
         return false;
+    }
+    if (checking_) {
+        checkGauges_.insert(line.words[1]);
+        return true;
     }
     const GaugeHeader* stf = module_->gauge("STF");
     if (stf == nullptr) {
         return error(line, "the module offers no gauge STF");
-    }
-    std::optional<std::string> parameter;
-    if (line.words.size() == 3) {
-        parameter = line.words[2];
     }
     gauges_[line.words[1]] = std::make_unique<GaugeInstance>(*stf, parameter);
     return true;
 }
 
 bool ScenarioRunner::doConnect(const ScenarioLine& line) {
+    if (checking_) {
+        return line.words.size() <= 2 ? knowsGauge(line, 1) : error(line, "usage: connect GAUGE");
+    }
     GaugeInstance* gauge = gaugeNamed(line, 1);
     if (gauge != nullptr) {
         gauge->service(gauge_service::kConnect);
@@ -328,6 +456,10 @@ bool ScenarioRunner::doConnect(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doDisconnect(const ScenarioLine& line) {
+    if (checking_) {
+        return line.words.size() <= 2 ? knowsGauge(line, 1)
+                                      : error(line, "usage: disconnect GAUGE");
+    }
     GaugeInstance* gauge = gaugeNamed(line, 1);
     if (gauge != nullptr) {
         gauge->service(gauge_service::kDisconnect);
@@ -336,16 +468,19 @@ bool ScenarioRunner::doDisconnect(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doService(const ScenarioLine& line) {
-    GaugeInstance* gauge = gaugeNamed(line, 1);
-    if (gauge == nullptr) {
-        return false;
-    }
     std::optional<int32_t> service =
         line.words.size() >= 3 ? serviceNumber(line.words[2]) : std::nullopt;
     std::optional<int64_t> times = line.words.size() == 4 ? parseInteger(line.words[3]) : 1;
     if (!service || !times || *times < 1 || line.words.size() > 4) {
         return error(line,
                      "usage: service GAUGE post-install|pre-initialize|pre-update|NUMBER [TIMES]");
+    }
+    if (checking_) {
+        return knowsGauge(line, 1);
+    }
+    GaugeInstance* gauge = gaugeNamed(line, 1);
+    if (gauge == nullptr) {
+        return false;
     }
     for (int64_t i = 0; i < *times; ++i) {
         gauge->service(*service);
@@ -354,18 +489,24 @@ bool ScenarioRunner::doService(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doElement(const ScenarioLine& line) {
-    GaugeInstance* gauge = gaugeNamed(line, 1);
-    if (gauge == nullptr) {
-        return false;
-    }
+    static const char* const kSteps[] = {"query",    "install", "initialize", "update",
+                                         "generate", "draw",    "kill"};
     const std::string step = line.words.size() >= 3 ? line.words[2] : "";
+    bool known = std::find(std::begin(kSteps), std::end(kSteps), step) != std::end(kSteps);
     bool withValue = step == "install" || step == "generate";
     std::optional<uint32_t> parsed =
         line.words.size() == 4 ? parseWord32(line.words[3]) : std::nullopt;
-    if (line.words.size() != (withValue ? 4u : 3u) || (withValue && !parsed)) {
+    if (!known || line.words.size() != (withValue ? 4u : 3u) || (withValue && !parsed)) {
         return error(
             line,
             "usage: element GAUGE query|install VALUE|initialize|update|generate VALUE|draw|kill");
+    }
+    if (checking_) {
+        return knowsGauge(line, 1);
+    }
+    GaugeInstance* gauge = gaugeNamed(line, 1);
+    if (gauge == nullptr) {
+        return false;
     }
     uint32_t value = parsed.value_or(0);
     if (step == "query") {
@@ -380,10 +521,8 @@ bool ScenarioRunner::doElement(const ScenarioLine& line) {
         gauge->generate(value);
     } else if (step == "draw") {
         gauge->draw();
-    } else if (step == "kill") {
-        gauge->kill();
     } else {
-        return error(line, "no element step '" + step + "'");
+        gauge->kill();
     }
     return true;
 }
@@ -395,6 +534,8 @@ bool ScenarioRunner::doKey(const ScenarioLine& line) {
     if (!event || !value || line.words.size() > 3) {
         return error(line, "usage: key EVENT [VALUE]");
     }
-    host_.raiseKeyEvent(*event, *value);
+    if (!checking_) {
+        host_.raiseKeyEvent(*event, *value);
+    }
     return true;
 }

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,15 +17,18 @@
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_text.h"
 
-// Reads a scenario file; false and a message naming the line on a syntax error.
+// Reads a scenario file; false and a message (`FILE:LINE: ...` where a line is at fault) when it
+// can't be read or a line can't be split into words.
 bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std::string& error);
 
 class ScenarioRunner {
   public:
-    ScenarioRunner(std::string modulePath, std::ostream& out);
+    // The trace goes to `out`, a scenario's errors to `errors`.
+    ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors = std::cerr);
     ~ScenarioRunner();
 
     // False when the scenario itself is wrong or can't be carried out; the message is printed.
+    // Every line is checked before the first one runs.
     bool run(const std::vector<ScenarioLine>& lines);
     int expectations() const { return expectations_; }
     int failures() const { return failures_; }
@@ -74,14 +79,24 @@ class ScenarioRunner {
 
     void printTrace(std::size_t begin, std::size_t end);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
+    bool checkLines(const std::vector<ScenarioLine>& lines);
     bool error(const ScenarioLine& line, const std::string& message);
+    bool path(const ScenarioLine& line, std::size_t word, std::string& moduleName,
+              bool orWorkingFolder = false);
     void verdict(const ScenarioLine& line, bool held, const std::string& detail);
     GaugeInstance* gaugeNamed(const ScenarioLine& line, std::size_t word);
+    bool knowsGauge(const ScenarioLine& line, std::size_t word);
     bool requireModule(const ScenarioLine& line);
     void unloadModule();
 
     std::string modulePath_;
     std::ostream& out_;
+    std::ostream& errors_;
+    // The check pass: handlers check their line and stop before acting; the module and its
+    // gauges are followed by name only.
+    bool checking_ = false;
+    bool checkLoaded_ = false;
+    std::set<std::string> checkGauges_;
     PanelHost host_;
     std::unique_ptr<LoadedModule> module_;
     std::map<std::string, std::unique_ptr<GaugeInstance>> gauges_;

@@ -1,5 +1,6 @@
 #include "tools/stf-sim/scenario_text.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +45,22 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::v
     return true;
 }
 
+namespace {
+
+// strtod and strtoll skip leading blanks, and strtod reads hex.
+bool looksNumeric(const std::string& word) {
+    return !word.empty() && std::isspace(static_cast<unsigned char>(word[0])) == 0 &&
+           word.find_first_of("xX") == std::string::npos;
+}
+
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
 std::optional<double> parseNumber(const std::string& word) {
-    if (word.empty()) {
+    if (!looksNumeric(word)) {
         return std::nullopt;
     }
     char* end = nullptr;
@@ -57,12 +72,12 @@ std::optional<double> parseNumber(const std::string& word) {
 }
 
 std::optional<int64_t> parseInteger(const std::string& word) {
-    if (word.empty()) {
+    if (!looksNumeric(word)) {
         return std::nullopt;
     }
     char* end = nullptr;
     errno = 0;
-    long long value = std::strtoll(word.c_str(), &end, 0);
+    long long value = std::strtoll(word.c_str(), &end, 10);
     if (*end != '\0' || errno == ERANGE) {
         return std::nullopt;
     }
@@ -94,11 +109,10 @@ std::optional<std::vector<uint8_t>> parseHexBytes(const std::vector<std::string>
                 }
                 count = *repeat;
             }
-            char* end = nullptr;
-            unsigned long value = std::strtoul(byteText.c_str(), &end, 16);
-            if (byteText.empty() || byteText.size() > 2 || *end != '\0') {
+            if (byteText.size() != 2 || !isHexDigit(byteText[0]) || !isHexDigit(byteText[1])) {
                 return std::nullopt;
             }
+            unsigned long value = std::strtoul(byteText.c_str(), nullptr, 16);
             bytes.insert(bytes.end(), static_cast<std::size_t>(count), static_cast<uint8_t>(value));
         }
     }

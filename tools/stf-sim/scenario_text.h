@@ -7,6 +7,7 @@
 #include <vector>
 
 struct ScenarioLine {
+    std::string file;  // the scenario's path, for messages
     int number;
     std::string text;
     std::vector<std::string> words;
@@ -17,13 +18,17 @@ struct ScenarioLine {
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted,
                 std::string& error);
 
+// A decimal number (or nan, inf); hex is refused, so that no number reads as other than it looks.
 std::optional<double> parseNumber(const std::string& word);
+
+// A decimal integer: `016` is sixteen.
 std::optional<int64_t> parseInteger(const std::string& word);
 
 // A 32-bit word, written signed or unsigned (-1 is 0xFFFFFFFF).
 std::optional<uint32_t> parseWord32(const std::string& word);
 
-// Hex bytes, `01 a0 ff`, with `00*80` repeating a byte 80 times.
+// Hex bytes of two digits each, `01 a0 ff`, with `00*80` repeating a byte 80 times (the count
+// is decimal).
 std::optional<std::vector<uint8_t>> parseHexBytes(const std::vector<std::string>& words,
                                                   std::size_t first);
 

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Every line of refused_lines.txt is refused before the first step: stf-sim exits with 2, prints
+# the message as `stf-sim: FILE:LINE: ...` on stderr, and no step runs. A scenario starting with
+# a byte-order mark is refused the same way.
+# Usage: check_refused.sh TABLE STF-SIM-COMMAND...
+set -uo pipefail
+table=$1
+shift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+scenario=$work/refused.stf
+
+check() {  # LINE-NUMBER MESSAGE CASE
+    local line=$1 message=$2 case=$3 stdout stderr code
+    stdout=$("${runner[@]}" --check "$scenario" 2>"$work/stderr" | tr -d '\r')
+    code=${PIPESTATUS[0]}
+    stderr=$(tr -d '\r' <"$work/stderr")
+    local problem=""
+    [ "$code" = 2 ] || problem="exit code $code, not 2"
+    grep -qF -- "$message" <<<"$stderr" || problem="$problem; no message: $message"
+    grep -q -- "^stf-sim: .*refused.stf:$line: " <<<"$stderr" || problem="$problem; not at line $line"
+    grep -q '^> ' <<<"$stdout" && problem="$problem; a step ran"
+    if [ -n "$problem" ]; then
+        echo "FAILED: $case: ${problem#; }"
+        echo "  stdout: $stdout"
+        echo "  stderr: $stderr"
+        failed=1
+    fi
+}
+
+runner=("$@")
+while IFS= read -r entry; do
+    case $entry in '#'* | '') continue ;; esac
+    line=${entry%%=>*}
+    line=${line%"${line##*[! ]}"}
+    message=${entry#*=> }
+    printf 'load\ngauge g\n%s\n' "$line" >"$scenario"
+    check 3 "$message" "$line"
+done <"$table"
+
+printf '\xef\xbb\xbfload\n' >"$scenario"
+check 1 "byte-order mark" "a byte-order mark"
+
+[ "$failed" = 0 ] && echo "every line was refused before the first step"
+exit "$failed"
