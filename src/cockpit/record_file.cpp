@@ -130,8 +130,13 @@ bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]) {
 }
 
 // Opened for writing without truncating, as a plain write would open it: a read-only file or a
-// folder refuses.
+// folder refuses. The read-only mark is asked for as well: Wine, run by root, maps a file without
+// write permission to it but would still open the file for writing.
 Existing probeForWriting(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return Existing::Refused;
+    }
     int fd = _open(path, _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         return errno == ENOENT ? Existing::None : Existing::Refused;
