@@ -4,15 +4,21 @@
 
 #include <cstddef>
 
+enum class FileRead {
+    Done,     // the file was read, to its end or to the size asked for
+    Absent,   // there is no file at the path
+    Refused,  // something is there (a file, a folder) that can't be opened for reading
+    Failed,   // the file opened, but reading it failed part way
+};
+
 // Reads at most `size` bytes from the start of the file into `bytes`; `count` tells how many
-// there were. False when the file can't be opened for reading.
-bool readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count);
+// there were.
+FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count);
 
-// Makes the file hold exactly these bytes. They are written to a temporary file in the same
-// folder, which then replaces the file in one step: on any failure the old file stays as it was
-// and no temporary file is left behind.
+// Makes the file hold exactly these bytes, as a create-or-truncate write would, but in one step:
+// they are written to a temporary file of this writer's own beside the file, which then replaces
+// it. A symbolic link is followed: the file it names is replaced, the link stays. The replaced
+// file keeps its permission bits. An existing file that a plain write could not open for writing
+// (read-only, a folder) is left as it is and the call fails. On any failure the old file stays as
+// it was and this writer's temporary file is gone.
 bool replaceFileContents(const char* path, const void* bytes, std::size_t size);
-
-// The name of the temporary file that replaceFileContents writes beside `path`; false when it
-// doesn't fit into `temporary`.
-bool temporaryPathBeside(const char* path, char* temporary, std::size_t capacity);

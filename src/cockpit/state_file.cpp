@@ -6,8 +6,8 @@
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
-#include "shared/number_conversion.h"
 #include "module/panel_services.h"
+#include "shared/number_conversion.h"
 
 namespace {
 
@@ -42,9 +42,14 @@ bool localStatePath(const char* title, char (&local)[kStatePathCapacity]) {
 }
 
 // Reads the file's first bytes over `record`, which holds what stands in for bytes past its end.
-bool readStateFile(const char* local, StateRecord& record) {
+FileRead readStateFile(const char* local, StateRecord& record) {
     std::size_t count = 0;
     return readFileStart(local, &record, sizeof record, count);
+}
+
+// The restore takes whatever an opened file gave, as it always has.
+bool opened(FileRead read) {
+    return read == FileRead::Done || read == FileRead::Failed;
 }
 
 void setCockpitVariable(int32_t id, int16_t value) {
@@ -123,7 +128,7 @@ const char* readAircraftTitle() {
 void restoreCockpitState(const char* title, bool applyKeyEvents) {
     char local[kStatePathCapacity];
     StateRecord record = restoreDefaultRecord();
-    if (!localStatePath(title, local) || !readStateFile(local, record)) {
+    if (!localStatePath(title, local) || !opened(readStateFile(local, record))) {
         saveToggle = 0;
     }
     applyCockpitVariables(record);
@@ -147,10 +152,19 @@ void saveCockpitState(const char* title) {
         return;
     }
     StateRecord record = freshStateRecord(0);
-    if (readStateFile(local, record)) {
-        record.decisionHeightFeet = systemSnapshot.decisionHeight;
-        record.kohlsmanMillibars = systemSnapshot.kohlsmanSetting;
-        record.sunshadeLeftPos1 = get_named_variable_value(cockpitVarIds.sunshadeLeftPos1Id);
+    switch (readStateFile(local, record)) {
+        case FileRead::Absent:
+            break;
+        case FileRead::Done:
+            record.decisionHeightFeet = systemSnapshot.decisionHeight;
+            record.kohlsmanMillibars = systemSnapshot.kohlsmanSetting;
+            record.sunshadeLeftPos1 = get_named_variable_value(cockpitVarIds.sunshadeLeftPos1Id);
+            break;
+        case FileRead::Refused:
+        case FileRead::Failed:
+            // A file is there but what it holds is unknown: a fresh record would lose the
+            // pilot's fields, so it is left as it is.
+            return;
     }
     record.saveToggle = saveToggle;
     replaceFileContents(local, &record, sizeof record);

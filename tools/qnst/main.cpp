@@ -21,7 +21,7 @@ bool readState(const std::string& path, std::vector<uint8_t>& bytes, bool& longe
     // One byte more than a record tells a file that is too long.
     bytes.assign(kStateRecordSize + 1, 0);
     std::size_t count = 0;
-    if (!readFileStart(path.c_str(), bytes.data(), bytes.size(), count)) {
+    if (readFileStart(path.c_str(), bytes.data(), bytes.size(), count) != FileRead::Done) {
         return false;
     }
     longer = count > kStateRecordSize;

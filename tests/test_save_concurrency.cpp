@@ -1,0 +1,149 @@
+// Two writers in one state folder at the same time: the module saving its aircraft's file over
+// and over while a qnst child process rewrites another aircraft's file. Neither file may ever take
+// a byte of the other's record.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "module_fixture.h"
+#include "working_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kQnstSets = 150;
+
+std::vector<unsigned char> readAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<unsigned char> pattern(unsigned char first) {
+    std::vector<unsigned char> bytes(80);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(first + i);
+    }
+    return bytes;
+}
+
+void writeAll(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs `qnst set FILE cap10=N` for N = 1..kQnstSets, one process after the other, and exits with
+// the number of runs that failed. Only async-signal-safe calls: it runs in a forked child.
+[[noreturn]] void rewriteInALoop(const char* file) {
+    int failures = 0;
+    for (int n = 1; n <= kQnstSets; ++n) {
+        char assignment[32];
+        std::snprintf(assignment, sizeof assignment, "cap10=%d", n);
+        char* argv[] = {const_cast<char*>(QN_QNST_PATH), const_cast<char*>("set"),
+                        const_cast<char*>(file), assignment, nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, QN_QNST_PATH, nullptr, nullptr, argv, environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failures;
+        }
+    }
+    _exit(failures > 100 ? 100 : failures);
+}
+
+class SaveConcurrencyTest : public ModuleTest {
+  protected:
+    void connectMine() {
+        host.setTitle("TK-247 Mine");
+        host.setSimVar("DECISION HEIGHT", "feet", 0, 200.0);
+        host.setSimVar("KOHLSMAN SETTING MB", "millibars", 0, 1013.25);
+        GaugeInstance& gauge = newGauge();
+        gauge.service(gauge_service::kConnect);
+        gauge.service(gauge_service::kPreUpdate);
+    }
+
+    // What the module's save makes of `before`: it renews the decision height and the altimeter
+    // setting, and writes the sunshade and the save marker back as the restore loaded them.
+    static std::vector<unsigned char> savedOver(std::vector<unsigned char> before) {
+        const double renewed[] = {200.0, 1013.25};
+        std::memcpy(before.data() + 32, renewed, sizeof renewed);
+        return before;
+    }
+
+    const fs::path mine = "Vornal/TK247/TK-247 Mine.qnst";
+    WorkingFolder workingFolder{"save-concurrency"};
+};
+
+TEST_F(SaveConcurrencyTest, TheModuleAndQnstSavingTwoFilesOfOneFolderKeepToTheirOwnRecords) {
+    const fs::path other = "Vornal/TK247/Other.qnst";
+    const std::vector<unsigned char> mineBefore = pattern(0x10);
+    const std::vector<unsigned char> otherBefore = pattern(0x90);
+    writeAll(mine, mineBefore);
+    writeAll(other, otherBefore);
+
+    connectMine();
+
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        rewriteInALoop(other.c_str());
+    }
+    int saves = 0;
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(child, &status, WNOHANG)) == 0) {
+        host.raiseKeyEvent(65575, 0);
+        ++saves;
+    }
+    ASSERT_EQ(waited, child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "qnst set runs that failed";
+    EXPECT_GT(saves, 10) << "the two writers hardly overlapped";
+
+    EXPECT_EQ(readAll(mine), savedOver(mineBefore));
+
+    std::vector<unsigned char> otherExpected = otherBefore;
+    otherExpected[4] = kQnstSets;
+    otherExpected[5] = 0;
+    EXPECT_EQ(readAll(other), otherExpected);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("Vornal/TK247")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Other.qnst", "TK-247 Mine.qnst"}));
+}
+
+// A temporary file of the same state file that its writer still holds (locks it) is another
+// save at work: it stays. Once nobody holds it, it is a leftover, and the next save removes it.
+TEST_F(SaveConcurrencyTest, OnlyTemporaryFilesThatNobodyHoldsAreSweptAway) {
+    const fs::path held = "Vornal/TK247/~TK-247 Mine.qnst.1.0.tmp";
+    writeAll(mine, pattern(0x10));
+    writeAll(held, pattern(0x90));
+    connectMine();
+
+    int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    host.raiseKeyEvent(65575, 0);
+    EXPECT_EQ(readAll(held), pattern(0x90));
+    EXPECT_EQ(readAll(mine), savedOver(pattern(0x10)));
+
+    close(fd);
+    host.raiseKeyEvent(65575, 0);
+    EXPECT_FALSE(fs::exists(held));
+    EXPECT_EQ(readAll(mine), savedOver(pattern(0x10)));
+}
+
+}  // namespace
