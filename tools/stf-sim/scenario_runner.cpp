@@ -295,7 +295,7 @@ bool ScenarioRunner::doUnload(const ScenarioLine& line) {
 }
 
 void ScenarioRunner::unloadModule() {
-    module_->deinit();
+    module_->unload();
     gauges_.clear();
     module_.reset();
 }
@@ -321,8 +321,8 @@ bool ScenarioRunner::doGauge(const ScenarioLine& line) {
 
 bool ScenarioRunner::doConnect(const ScenarioLine& line) {
     GaugeInstance* gauge = gaugeNamed(line, 1);
-    if (gauge != nullptr) {
-        gauge->service(gauge_service::kConnect);
+    if (gauge != nullptr && !gauge->connect()) {
+        return error(line, "gauge " + line.words[1] + " is connected already");
     }
     return gauge != nullptr;
 }
