@@ -256,6 +256,12 @@ int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int
     std::vector<std::string> args = {textArg(code), floatOut ? "float" : "null",
                                      intOut ? "int" : "null", stringOut ? "string" : "null"};
     if (code != nullptr && std::strcmp(code, kTitleCode) == 0) {
+        // The title is text only: the panel system has no number to write for it.
+        if (floatOut != nullptr || intOut != nullptr) {
+            hostFatal("execute_calculator_code with code " + textArg(code) + " asked for " +
+                      (floatOut != nullptr ? "a float" : "an integer") +
+                      " result; the title is text only");
+        }
         if (stringOut != nullptr) {
             if (title_) {
                 handedOutString_ = *title_;

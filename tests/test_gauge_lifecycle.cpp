@@ -276,4 +276,22 @@ TEST_F(GaugeUnloadDeathTest, AGaugeOfAnUnloadedModuleTakesNoService) {
     EXPECT_EXIT(gauge.update(), ::testing::ExitedWithCode(3), "module that is unloaded");
 }
 
+TEST_F(GaugeLifecycleTest, TheTitleIsAskedForAsTextOnly) {
+    host.setTitle("TK-247");
+    GaugeInstance& gauge = newGauge();
+    gauge.connect();
+    host.raiseKeyEvent(65575, 0);
+    std::vector<TraceEntry> reads;
+    for (const TraceEntry& call : host.trace().calls("execute_calculator_code")) {
+        if (call.args[0] == "\"(A:TITLE, String)\"") {
+            reads.push_back(call);
+        }
+    }
+    ASSERT_EQ(reads.size(), 2u) << "one read to restore, one to save";
+    for (const TraceEntry& read : reads) {
+        EXPECT_EQ(read.args,
+                  (std::vector<std::string>{"\"(A:TITLE, String)\"", "null", "null", "string"}));
+    }
+}
+
 }  // namespace
