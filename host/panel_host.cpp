@@ -167,6 +167,7 @@ void PanelHost::setNamedValue(const std::string& name, double value) {
     int32_t id = namedVariableId(name);
     if (id == 0) {
         namedVariables_.push_back({name, value});
+        namedVariableIds_.emplace(name, static_cast<int32_t>(namedVariables_.size()));
     } else {
         namedVariables_[static_cast<std::size_t>(id - 1)].value = value;
     }
@@ -200,8 +201,18 @@ void PanelHost::beginService() {
     }
 }
 
+KeyEventLog PanelHost::takeKeyEventLog() {
+    KeyEventLog taken = std::move(keyEventLog_);
+    keyEventLog_ = KeyEventLog{};
+    return taken;
+}
+
 int32_t PanelHost::triggerKeyEvent(uint32_t event, uint32_t value) {
-    sentKeyEvents_.push_back({event, value});
+    if (keyEventLog_.events.size() < KeyEventLog::kKept) {
+        keyEventLog_.events.push_back({event, value});
+    } else {
+        ++keyEventLog_.notKept;
+    }
     trace("trigger_key_event", {std::to_string(event), std::to_string(value)}, "1");
     return 1;
 }
@@ -214,6 +225,7 @@ int32_t PanelHost::registerNamedVariable(const char* name) {
     if (id == 0) {
         namedVariables_.push_back({name, 0.0});
         id = static_cast<int32_t>(namedVariables_.size());
+        namedVariableIds_.emplace(name, id);
     }
     trace("register_named_variable", {quoted(name)}, std::to_string(id));
     return id;
@@ -244,6 +256,12 @@ int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int
     std::vector<std::string> args = {textArg(code), floatOut ? "float" : "null",
                                      intOut ? "int" : "null", stringOut ? "string" : "null"};
     if (code != nullptr && std::strcmp(code, kTitleCode) == 0) {
+        // The title is text only: the panel system has no number to write for it.
+        if (floatOut != nullptr || intOut != nullptr) {
+            hostFatal("execute_calculator_code with code " + textArg(code) + " asked for " +
+                      (floatOut != nullptr ? "a float" : "an integer") +
+                      " result; the title is text only");
+        }
         if (stringOut != nullptr) {
             if (title_) {
                 handedOutString_ = *title_;
@@ -287,11 +305,7 @@ int32_t PanelHost::getAircraftVarEnum(const char* varName) {
 }
 
 double PanelHost::aircraftVarget(int32_t var, int32_t units, int32_t index) {
-    auto handedOut = [](const std::map<std::string, int32_t>& enums, int32_t value) {
-        return std::any_of(enums.begin(), enums.end(),
-                           [value](const auto& entry) { return entry.second == value; });
-    };
-    if (!handedOut(varEnums_, var) || !handedOut(unitsEnums_, units)) {
+    if (varName(var) == nullptr || unitsName(units) == nullptr) {
         hostFatal("aircraft_varget(" + std::to_string(var) + ", " + std::to_string(units) + ", " +
                   std::to_string(index) +
                   ") with an enumeration the panel system never handed out");
@@ -333,12 +347,8 @@ void PanelHost::elementList(const char* service, void* firstElement, const uint3
 }
 
 int32_t PanelHost::namedVariableId(const std::string& name) const {
-    for (std::size_t i = 0; i < namedVariables_.size(); ++i) {
-        if (namedVariables_[i].name == name) {
-            return static_cast<int32_t>(i + 1);
-        }
-    }
-    return 0;
+    auto found = namedVariableIds_.find(name);
+    return found == namedVariableIds_.end() ? 0 : found->second;
 }
 
 PanelHost::NamedVariable& PanelHost::namedVariableById(int32_t id, const char* service) {
@@ -352,7 +362,8 @@ PanelHost::NamedVariable& PanelHost::namedVariableById(int32_t id, const char* s
 int32_t PanelHost::unitsEnumFor(const std::string& unitName) {
     auto inserted = unitsEnums_.emplace(lowerCase(unitName), 0);
     if (inserted.second) {
-        inserted.first->second = kFirstUnitsEnum + static_cast<int32_t>(unitsEnums_.size() - 1);
+        inserted.first->second = kFirstUnitsEnum + static_cast<int32_t>(unitsNames_.size());
+        unitsNames_.push_back(inserted.first->first);
     }
     return inserted.first->second;
 }
@@ -360,7 +371,8 @@ int32_t PanelHost::unitsEnumFor(const std::string& unitName) {
 int32_t PanelHost::varEnumFor(const std::string& varName) {
     auto inserted = varEnums_.emplace(upperCase(varName), 0);
     if (inserted.second) {
-        inserted.first->second = kFirstVarEnum + static_cast<int32_t>(varEnums_.size() - 1);
+        inserted.first->second = kFirstVarEnum + static_cast<int32_t>(varNames_.size());
+        varNames_.push_back(inserted.first->first);
     }
     return inserted.first->second;
 }
@@ -384,16 +396,31 @@ void PanelHost::trace(const char* service, std::vector<std::string> args, std::s
 }
 
 std::string PanelHost::simVarNote(int32_t var, int32_t units) const {
-    std::string note;
-    for (const auto& entry : varEnums_) {
-        if (entry.second == var) {
-            note = entry.first;
-        }
-    }
-    for (const auto& entry : unitsEnums_) {
-        if (entry.second == units) {
-            note += " in " + entry.first;
-        }
+    const std::string* name = varName(var);
+    const std::string* unitsText = unitsName(units);
+    std::string note = name != nullptr ? *name : std::string();
+    if (unitsText != nullptr) {
+        note += " in " + *unitsText;
     }
     return note;
+}
+
+namespace {
+
+// The name an enumeration was handed out for, or null for one never handed out.
+const std::string* nameByEnum(const std::vector<std::string>& names, int32_t first, int32_t value) {
+    if (value < first || value - first >= static_cast<int64_t>(names.size())) {
+        return nullptr;
+    }
+    return &names[static_cast<std::size_t>(value - first)];
+}
+
+}  // namespace
+
+const std::string* PanelHost::varName(int32_t var) const {
+    return nameByEnum(varNames_, kFirstVarEnum, var);
+}
+
+const std::string* PanelHost::unitsName(int32_t units) const {
+    return nameByEnum(unitsNames_, kFirstUnitsEnum, units);
 }

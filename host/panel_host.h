@@ -5,11 +5,13 @@
 // One host is active at a time; the service table's plain function pointers reach it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "host/trace.h"
@@ -18,6 +20,14 @@
 struct SentKeyEvent {
     uint32_t event;
     uint32_t value;
+};
+
+// The key events the module sent since the log was last taken: the first `kKept` of them in
+// order, and how many more were sent after those, so that a long run's log stays small.
+struct KeyEventLog {
+    static constexpr std::size_t kKept = 4096;
+    std::vector<SentKeyEvent> events;
+    uint64_t notKept = 0;
 };
 
 class PanelHost {
@@ -41,7 +51,10 @@ class PanelHost {
     // The simulator raises a key event: every registered handler sees it.
     void raiseKeyEvent(uint32_t event, uint32_t value);
     std::size_t keyEventHandlerCount() const { return keyHandlers_.size(); }
-    const std::vector<SentKeyEvent>& sentKeyEvents() const { return sentKeyEvents_; }
+    const std::vector<SentKeyEvent>& sentKeyEvents() const { return keyEventLog_.events; }
+    const KeyEventLog& keyEventLog() const { return keyEventLog_; }
+    // The log so far; the host starts a new, empty one.
+    KeyEventLog takeKeyEventLog();
 
     // A name for an address the trace shows, so that traces read the same on every run.
     void labelAddress(const void* address, std::string label);
@@ -81,6 +94,8 @@ class PanelHost {
     void trace(const char* service, std::vector<std::string> args, std::string result = {},
                std::string note = {});
     std::string simVarNote(int32_t var, int32_t units) const;
+    const std::string* varName(int32_t var) const;
+    const std::string* unitsName(int32_t units) const;
 
     std::vector<panel::ServiceSlot> table_;
     Trace trace_;
@@ -88,11 +103,15 @@ class PanelHost {
     std::string handedOutString_;
     bool stringHandedOut_ = false;
     std::vector<NamedVariable> namedVariables_;
+    std::unordered_map<std::string, int32_t> namedVariableIds_;
+    // Enumerations are handed out in order from a first value: the names, by enumeration.
     std::map<std::string, int32_t> unitsEnums_;
     std::map<std::string, int32_t> varEnums_;
+    std::vector<std::string> unitsNames_;
+    std::vector<std::string> varNames_;
     std::map<SimVarKey, double> simVarValues_;
     std::vector<KeyHandler> keyHandlers_;
-    std::vector<SentKeyEvent> sentKeyEvents_;
+    KeyEventLog keyEventLog_;
     std::map<const void*, std::string> addressLabels_;
     int keyHandlersSeen_ = 0;
 };

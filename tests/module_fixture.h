@@ -20,12 +20,13 @@ class ModuleTest : public ::testing::Test {
         module->init();
     }
 
+    // As when the panel closes: connected gauges are disconnected before the module goes.
     void TearDown() override {
         if (module) {
-            gauges.clear();
-            module->deinit();
-            module.reset();
+            module->unload();
         }
+        gauges.clear();
+        module.reset();
     }
 
     GaugeInstance& newGauge(std::optional<std::string> parameters = std::nullopt) {

@@ -190,4 +190,108 @@ TEST_F(GaugeLifecycleTest, ElementRoutinesPassTheModulesFirstElementAndTheValue)
     EXPECT_EQ(lines, twice);
 }
 
+TEST_F(GaugeLifecycleTest, ASecondConnectIsRefusedAndTheFirstObjectStays) {
+    GaugeInstance& gauge = newGauge();
+    ASSERT_TRUE(gauge.connect());
+    void* first = gauge.header().userData;
+    std::size_t from = host.trace().size();
+    EXPECT_FALSE(gauge.connect());
+    EXPECT_FALSE(gauge.service(gauge_service::kConnect));
+    EXPECT_EQ(gauge.header().userData, first) << "service 14 was not sent again";
+    EXPECT_EQ(host.trace().size(), from);
+
+    gauge.disconnect();
+    EXPECT_TRUE(gauge.connect()) << "after a disconnect the gauge connects again";
+    EXPECT_NE(gauge.header().userData, nullptr);
+}
+
+// Every gauge service the module hears, and whether its key handler (which deinit removes) was
+// still registered at that moment.
+struct HeardService {
+    int32_t service;
+    std::size_t keyHandlers;
+};
+std::vector<HeardService> heard;
+GaugeCallbackRoutine moduleCallback = nullptr;
+const PanelHost* listeningHost = nullptr;
+
+void QN_STDCALL listeningCallback(GaugeHeader* header, int32_t service, uintptr_t extra) {
+    heard.push_back({service, listeningHost->keyEventHandlerCount()});
+    moduleCallback(header, service, extra);
+}
+
+class GaugeUnloadTest : public ModuleTest {
+  protected:
+    GaugeInstance& listenedGauge() {
+        GaugeInstance& gauge = newGauge();
+        moduleCallback = gauge.header().callback;
+        gauge.header().callback = listeningCallback;
+        return gauge;
+    }
+    void SetUp() override {
+        ModuleTest::SetUp();
+        heard.clear();
+        listeningHost = &host;
+    }
+};
+
+TEST_F(GaugeUnloadTest, UnloadDisconnectsEveryConnectedGaugeBeforeDeinit) {
+    GaugeInstance& left = listenedGauge();
+    GaugeInstance& right = listenedGauge();
+    GaugeInstance& idle = listenedGauge();
+    left.connect();
+    right.connect();
+    heard.clear();
+
+    module->unload();
+    EXPECT_EQ(left.header().userData, nullptr);
+    EXPECT_EQ(right.header().userData, nullptr);
+    ASSERT_EQ(heard.size(), 2u) << "one disconnect each, none for the gauge never connected";
+    for (const HeardService& each : heard) {
+        EXPECT_EQ(each.service, gauge_service::kDisconnect);
+        EXPECT_EQ(each.keyHandlers, 1u) << "deinit has not run yet";
+    }
+    EXPECT_EQ(host.trace().calls("unregister_key_event_handler").size(), 1u);
+    EXPECT_EQ(host.keyEventHandlerCount(), 0u);
+    EXPECT_FALSE(module->isLoaded());
+    EXPECT_FALSE(left.isConnected());
+    EXPECT_FALSE(idle.isConnected());
+}
+
+TEST_F(GaugeUnloadTest, AGaugeThatGoesAwayWhileConnectedIsDisconnectedFirst) {
+    listenedGauge().connect();
+    heard.clear();
+    gauges.clear();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].service, gauge_service::kDisconnect);
+}
+
+using GaugeUnloadDeathTest = GaugeUnloadTest;
+
+TEST_F(GaugeUnloadDeathTest, AGaugeOfAnUnloadedModuleTakesNoService) {
+    GaugeInstance& gauge = newGauge();
+    module->unload();
+    EXPECT_EXIT(gauge.service(gauge_service::kPreUpdate), ::testing::ExitedWithCode(3),
+                "module that is unloaded");
+    EXPECT_EXIT(gauge.update(), ::testing::ExitedWithCode(3), "module that is unloaded");
+}
+
+TEST_F(GaugeLifecycleTest, TheTitleIsAskedForAsTextOnly) {
+    host.setTitle("TK-247");
+    GaugeInstance& gauge = newGauge();
+    gauge.connect();
+    host.raiseKeyEvent(65575, 0);
+    std::vector<TraceEntry> reads;
+    for (const TraceEntry& call : host.trace().calls("execute_calculator_code")) {
+        if (call.args[0] == "\"(A:TITLE, String)\"") {
+            reads.push_back(call);
+        }
+    }
+    ASSERT_EQ(reads.size(), 2u) << "one read to restore, one to save";
+    for (const TraceEntry& read : reads) {
+        EXPECT_EQ(read.args,
+                  (std::vector<std::string>{"\"(A:TITLE, String)\"", "null", "null", "string"}));
+    }
+}
+
 }  // namespace

@@ -83,6 +83,19 @@ TEST_F(PanelHostDeathTest, BreakingAPlatformRuleEndsTheRunNamingIt) {
                                                          nullptr);
          },
          "does not evaluate"},
+        {[](PanelHost& host) {
+             double number = 0;
+             const char* text = nullptr;
+             service<panel::ExecuteCalculatorCode>(host)("(A:TITLE, String)", &number, nullptr,
+                                                         &text);
+         },
+         "TITLE, String\\)\" asked for a float result"},
+        {[](PanelHost& host) {
+             int32_t number = 0;
+             service<panel::ExecuteCalculatorCode>(host)("(A:TITLE, String)", nullptr, &number,
+                                                         nullptr);
+         },
+         "TITLE, String\\)\" asked for an integer result"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(

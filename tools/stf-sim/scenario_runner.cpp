@@ -411,7 +411,7 @@ bool ScenarioRunner::doUnload(const ScenarioLine& line) {
 }
 
 void ScenarioRunner::unloadModule() {
-    module_->deinit();
+    module_->unload();
     gauges_.clear();
     module_.reset();
 }
@@ -449,8 +449,8 @@ bool ScenarioRunner::doConnect(const ScenarioLine& line) {
         return line.words.size() <= 2 ? knowsGauge(line, 1) : error(line, "usage: connect GAUGE");
     }
     GaugeInstance* gauge = gaugeNamed(line, 1);
-    if (gauge != nullptr) {
-        gauge->service(gauge_service::kConnect);
+    if (gauge != nullptr && !gauge->connect()) {
+        return error(line, "gauge " + line.words[1] + " is connected already");
     }
     return gauge != nullptr;
 }
