@@ -36,11 +36,14 @@ bool sameNumber(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-std::string keyList(const std::vector<SentKeyEvent>& events, std::size_t from) {
+std::string keyList(const KeyEventLog& log) {
     std::string text;
-    for (std::size_t i = from; i < events.size(); ++i) {
-        text += (text.empty() ? "" : " ") + std::to_string(events[i].event) + "=" +
-                std::to_string(events[i].value);
+    for (const SentKeyEvent& sent : log.events) {
+        text += (text.empty() ? "" : " ") + std::to_string(sent.event) + "=" +
+                std::to_string(sent.value);
+    }
+    if (log.notKept > 0) {
+        text += " and " + std::to_string(log.notKept) + " more";
     }
     return text.empty() ? "none" : text;
 }
@@ -107,8 +110,7 @@ bool ScenarioRunner::expectKeys(const ScenarioLine& line) {
         return true;
     }
     wanted = wanted.empty() ? "none" : wanted;
-    std::string sent = keyList(host_.sentKeyEvents(), keysChecked_);
-    keysChecked_ = host_.sentKeyEvents().size();
+    std::string sent = keyList(host_.takeKeyEventLog());
     verdict(line, sent == wanted, "expected " + wanted + "; sent " + sent);
     return true;
 }
@@ -202,15 +204,15 @@ bool ScenarioRunner::expectCalls(const ScenarioLine& line) {
     if (checking_) {
         return true;
     }
-    const std::vector<TraceEntry>& entries = host_.trace().entries();
-    int64_t seen = 0;
-    for (std::size_t i = actionTraceBegin_; i < actionTraceEnd_; ++i) {
-        if (!isServiceName(entries[i].service)) {
-            return error(line, "the host traced '" + entries[i].service +
-                                   "', which is missing from stf-sim's list of its services");
-        }
-        seen += service == "any" || entries[i].service == service ? 1 : 0;
+    const Trace& trace = host_.trace();
+    uint64_t known = 0;
+    for (const char* name : kServiceNames) {
+        known += trace.count(name);
     }
+    if (known != trace.countAll()) {
+        return error(line, "the host traced a service missing from stf-sim's list of its services");
+    }
+    auto seen = static_cast<int64_t>(service == "any" ? trace.countAll() : trace.count(service));
     verdict(line, seen == *count,
             "expected " + std::to_string(*count) + " calls; there were " + std::to_string(seen));
     return true;

@@ -121,7 +121,13 @@ const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
 };
 
 ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors)
-    : modulePath_(std::move(modulePath)), out_(out), errors_(errors) {}
+    : modulePath_(std::move(modulePath)), out_(out), errors_(errors) {
+    // Each call is printed as the module makes it and then dropped, so a run of any length
+    // takes the same memory; only the counts of the current step are kept.
+    host_.trace().keepEntries(false);
+    host_.trace().setSink(
+        [this](const TraceEntry& entry) { out_ << "    " << formatTraceEntry(entry) << "\n"; });
+}
 
 ScenarioRunner::~ScenarioRunner() = default;
 
@@ -138,11 +144,9 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
             continue;
         }
         out_ << "> " << stepText(line) << "\n";
-        actionTraceBegin_ = host_.trace().size();
+        host_.trace().resetCounts();
         WorkingFiles filesBefore = workingFiles();
         bool carriedOut = (this->*command->handler)(line);
-        actionTraceEnd_ = host_.trace().size();
-        printTrace(actionTraceBegin_, actionTraceEnd_);
         printFileChanges(filesBefore, workingFiles());
         if (!carriedOut) {
             return false;
@@ -150,9 +154,7 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
     }
     if (module_) {
         out_ << "> (end of scenario: the simulator unloads the module)\n";
-        std::size_t begin = host_.trace().size();
         unloadModule();
-        printTrace(begin, host_.trace().size());
     }
     return true;
 }
@@ -177,13 +179,6 @@ bool ScenarioRunner::checkLines(const std::vector<ScenarioLine>& lines) {
     checkLoaded_ = false;
     checkGauges_.clear();
     return allRight;
-}
-
-void ScenarioRunner::printTrace(std::size_t begin, std::size_t end) {
-    const std::vector<TraceEntry>& entries = host_.trace().entries();
-    for (std::size_t i = begin; i < end; ++i) {
-        out_ << "    " << formatTraceEntry(entries[i]) << "\n";
-    }
 }
 
 // What the step did to the module's files, which no panel service shows. Names are shown in

@@ -77,7 +77,6 @@ class ScenarioRunner {
     bool expectState(const ScenarioLine& line);
     bool expectFolder(const ScenarioLine& line);
 
-    void printTrace(std::size_t begin, std::size_t end);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
     bool checkLines(const std::vector<ScenarioLine>& lines);
     bool error(const ScenarioLine& line, const std::string& message);
@@ -100,9 +99,6 @@ class ScenarioRunner {
     PanelHost host_;
     std::unique_ptr<LoadedModule> module_;
     std::map<std::string, std::unique_ptr<GaugeInstance>> gauges_;
-    std::size_t keysChecked_ = 0;
-    std::size_t actionTraceBegin_ = 0;
-    std::size_t actionTraceEnd_ = 0;
     int expectations_ = 0;
     int failures_ = 0;
 };
