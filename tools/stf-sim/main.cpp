@@ -1,6 +1,7 @@
 // stf-sim: runs the gauge module through a scenario in the stand-in simulator and shows what it
 // did.
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,9 +46,14 @@ const char kExitCodes[] =
     "  2  the scenario is wrong or couldn't be carried out, or the command line is wrong\n"
     "     (an unknown option, no SCENARIO, a --workdir that is no folder)\n"
     "  3  the stand-in host stopped the run: the module broke a rule of the panel system\n"
+#if defined(_WIN32)
+    "  130  interrupted by Ctrl-C or Ctrl-Break; the temporary folder is removed\n"
+    "  other  the run crashed: its Windows exception code\n";
+#else
     "  128+N  the run died of signal N (the module crashed)\n"
     "Interrupted (SIGINT, SIGTERM, SIGHUP, SIGQUIT), stf-sim removes its temporary folder and\n"
     "ends by that signal.\n";
+#endif
 
 struct Options {
     bool check = false;
@@ -138,18 +144,35 @@ void removeFolder(const fs::path& folder) {
 // one only waits and removes the folder, so that neither a console Ctrl-C nor the host's fatal
 // stop inside the run can leave the folder behind.
 const char kRunFolderVariable[] = "QN_STF_SIM_RUN_FOLDER";
+constexpr int kInterrupted = 130;  // as a shell reports SIGINT
 
+std::atomic<HANDLE> theRun{nullptr};
+std::atomic<bool> interrupted{false};
+
+// In the run: ends it at once. The default would exit the process from this thread while the
+// main thread is still inside the module and the trace, running destructors under its feet.
+BOOL WINAPI endTheRun(DWORD /*event*/) {
+    TerminateProcess(GetCurrentProcess(), kInterrupted);
+    return TRUE;
+}
+
+// In the waiting process: ends the run, whether or not the event reached it too, and stays to
+// remove the folder. On a closing console Windows ends this process when the handler returns,
+// so it gives the main thread that time.
 BOOL WINAPI outlastTheRun(DWORD event) {
-    // Ctrl-C and Ctrl-Break reach the run too and end it; this process stays to clean up. On a
-    // closing console Windows ends this process when the handler returns, so it returns late.
+    interrupted = true;
+    if (HANDLE run = theRun.load()) {
+        TerminateProcess(run, kInterrupted);
+    }
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
-        Sleep(5000);
+        Sleep(3000);
     }
     return TRUE;
 }
 
 int playInFreshFolder(const Options& options, const std::vector<ScenarioLine>& lines) {
     if (const char* folder = std::getenv(kRunFolderVariable)) {
+        SetConsoleCtrlHandler(endTheRun, TRUE);
         return playIn(folder, options, lines);
     }
     fs::path folder = freshFolder();
@@ -171,12 +194,15 @@ int playInFreshFolder(const Options& options, const std::vector<ScenarioLine>& l
         return kWrong;
     }
     CloseHandle(process.hThread);
+    theRun = process.hProcess;
+    if (interrupted) {
+        TerminateProcess(process.hProcess, kInterrupted);
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = kWrong;
     GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
     removeFolder(folder);
-    return static_cast<int>(code);
+    return interrupted ? kInterrupted : static_cast<int>(code);
 }
 #else
 // The run in a fresh folder is a child process; this one waits, with the stopping signals
