@@ -214,11 +214,6 @@ const int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 void noteChild(int /*signal*/) {}
 
 int playInFreshFolder(const Options& options, const std::vector<ScenarioLine>& lines) {
-    fs::path folder = freshFolder();
-    if (folder.empty()) {
-        std::fprintf(stderr, "stf-sim: can't make a temporary folder\n");
-        return kWrong;
-    }
     sigset_t waited;
     sigemptyset(&waited);
     for (int stopping : kStoppingSignals) {
@@ -236,6 +231,13 @@ int playInFreshFolder(const Options& options, const std::vector<ScenarioLine>& l
     sigaction(SIGCHLD, &childAction, nullptr);
     sigset_t before;
     sigprocmask(SIG_BLOCK, &waited, &before);
+    // Made only now, so that no signal can come between its making and the wait.
+    fs::path folder = freshFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "stf-sim: can't make a temporary folder\n");
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return kWrong;
+    }
 
     std::fflush(stdout);
     std::cout.flush();
@@ -287,11 +289,15 @@ int playInFreshFolder(const Options& options, const std::vector<ScenarioLine>& l
         return 128 + stoppedBy;
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (WIFSIGNALED(status)) {
+    // A closed pipe (stf-sim ... | head) is no crash worth a message.
+    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGPIPE) {
         int signal = WTERMSIG(status);
         std::fprintf(stderr, "stf-sim: the run died of signal %d (%s)\n", signal,
                      strsignal(signal));
         return 128 + signal;
+    }
+    if (WIFSIGNALED(status)) {
+        return 128 + SIGPIPE;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : kWrong;
 }
