@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build make g++ libgtest-dev libgmock-dev
+    cmake ninja-build make g++ libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev jq
     gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
     wine wine32:i386
 )

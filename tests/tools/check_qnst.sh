@@ -27,7 +27,7 @@ shown=$(qnst show "$file")
 grep -Eq '^doors +int16 +64  1$' <<<"$shown" || fail "show: doors"
 grep -Eq '^kohlsmanMillibars +double +40  0$' <<<"$shown" || fail "show: kohlsman"
 shown=$(qnst show "$file" --json)
-grep -q '"sizeOk": true' <<<"$shown" || fail "show --json"
+[ "$(jq -r .sizeOk <<<"$shown")" = true ] || fail "show --json"
 qnst new "$file" 2>/dev/null && fail "qnst new replaced an existing file without --force"
 
 qnst set "$file" onOff=0 cap10=7 kohlsmanMillibars=1013.25 sunshadeLeftPos1=-0.5

@@ -1,17 +1,27 @@
 // stf-sim: runs the gauge module through a scenario in the stand-in simulator and shows what it
 // did.
+#include <CLI/CLI.hpp>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "tools/stf-sim/scenario_runner.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace fs = std::filesystem;
@@ -24,23 +34,62 @@ const char kModuleFile[] = "QN_247_STF.dll";
 const char kModuleFile[] = "QN_247_STF.so";
 #endif
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: stf-sim [--check] [--module PATH | --dll PATH] [--workdir DIR] SCENARIO\n"
-                 "  --check        exit with 1 when an expectation does not hold\n"
-                 "  --module PATH  the module to load (default: %s beside stf-sim)\n"
-                 "  --dll PATH     play the scenario on that Windows DLL, with the Windows\n"
-                 "                 stf-sim under Wine\n"
-                 "  --workdir DIR  the simulator's working directory, kept afterwards\n"
-                 "                 (default: a fresh temporary folder, removed afterwards)\n",
-                 kModuleFile);
+// Exit codes, as --help lists them.
+constexpr int kRan = 0;
+constexpr int kUnmet = 1;
+constexpr int kWrong = 2;
+
+const char kExitCodes[] =
+    "Exit codes:\n"
+    "  0  the scenario ran; every expectation held, or --check was not given\n"
+    "  1  --check, and an expectation did not hold\n"
+    "  2  the scenario is wrong or couldn't be carried out, or the command line is wrong\n"
+    "     (an unknown option, no SCENARIO, a --workdir that is no folder)\n"
+    "  3  the stand-in host stopped the run: the module broke a rule of the panel system\n"
+#if defined(_WIN32)
+    "  130  interrupted by Ctrl-C or Ctrl-Break; the temporary folder is removed\n"
+    "  other  the run crashed: its Windows exception code\n";
+#else
+    "  128+N  the run died of signal N (the module crashed)\n"
+    "Interrupted (SIGINT, SIGTERM, SIGHUP, SIGQUIT), stf-sim removes its temporary folder and\n"
+    "ends by that signal.\n";
+#endif
+
+struct Options {
+    bool check = false;
+    std::string modulePath;
+    std::string dllPath;
+    std::string workdir;
+    std::string scenario;
+};
+
+// Why the folder the user named can't be the working directory; empty when it can.
+std::string whyNotAFolder(const std::string& folder) {
+    std::error_code failed;
+    fs::file_status status = fs::status(folder, failed);
+    if (status.type() == fs::file_type::not_found) {
+        return "no such folder (stf-sim doesn't create it)";
+    }
+    if (failed) {
+        return failed.message();
+    }
+    if (!fs::is_directory(status)) {
+        return "it is a file, not a folder";
+    }
+    return {};
 }
 
 fs::path freshFolder() {
+    std::error_code failed;
+    fs::path temporary = fs::temp_directory_path(failed);
+    if (failed) {
+        return {};
+    }
+    // Absolute, because the run changes into it and whoever removes it may not.
+    temporary = fs::absolute(temporary, failed);
     std::random_device seed;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path folder = fs::temp_directory_path() / ("stf-sim-" + std::to_string(seed()));
-        std::error_code failed;
+    for (int attempt = 0; attempt < 100 && !failed; ++attempt) {
+        fs::path folder = temporary / ("stf-sim-" + std::to_string(seed()));
         if (fs::create_directory(folder, failed)) {
             return folder;
         }
@@ -48,19 +97,222 @@ fs::path freshFolder() {
     return {};
 }
 
-#if !defined(_WIN32)
+// Plays the scenario with `folder` as the simulator's working directory; the exit code.
+int playIn(const fs::path& folder, const Options& options, const std::vector<ScenarioLine>& lines) {
+    std::error_code failed;
+    fs::path previous = fs::current_path(failed);
+    fs::current_path(folder, failed);
+    if (failed) {
+        std::fprintf(stderr, "stf-sim: can't work in %s: %s\n", folder.string().c_str(),
+                     failed.message().c_str());
+        return kWrong;
+    }
+    std::cout << "stf-sim: " << options.scenario << "\n  module " << options.modulePath
+              << "\n  workdir " << folder.string() << "\n\n"
+              << std::flush;  // where the files are, before a long run
+    bool carriedOut = false;
+    int expectations = 0;
+    int failures = 0;
+    {
+        ScenarioRunner runner(options.modulePath, std::cout);
+        carriedOut = runner.run(lines);
+        expectations = runner.expectations();
+        failures = runner.failures();
+    }
+    fs::current_path(previous, failed);
+    std::cout << "\n"
+              << expectations << " expectations: " << expectations - failures << " held, "
+              << failures << " failed\n";
+    if (!carriedOut) {
+        std::cout << "stf-sim: the scenario stopped at an error\n";
+        return kWrong;
+    }
+    return options.check && failures > 0 ? kUnmet : kRan;
+}
+
+void removeFolder(const fs::path& folder) {
+    std::error_code failed;
+    fs::remove_all(folder, failed);
+    if (failed) {
+        std::fprintf(stderr, "stf-sim: can't remove %s: %s\n", folder.string().c_str(),
+                     failed.message().c_str());
+    }
+}
+
+#if defined(_WIN32)
+// The run in a fresh folder is a second stf-sim process, told its folder by this variable. This
+// one only waits and removes the folder, so that neither a console Ctrl-C nor the host's fatal
+// stop inside the run can leave the folder behind.
+const char kRunFolderVariable[] = "QN_STF_SIM_RUN_FOLDER";
+constexpr int kInterrupted = 130;  // as a shell reports SIGINT
+
+std::atomic<HANDLE> theRun{nullptr};
+std::atomic<bool> interrupted{false};
+
+// In the run: ends it at once. The default would exit the process from this thread while the
+// main thread is still inside the module and the trace, running destructors under its feet.
+BOOL WINAPI endTheRun(DWORD /*event*/) {
+    TerminateProcess(GetCurrentProcess(), kInterrupted);
+    return TRUE;
+}
+
+// In the waiting process: ends the run, whether or not the event reached it too, and stays to
+// remove the folder. On a closing console Windows ends this process when the handler returns,
+// so it gives the main thread that time.
+BOOL WINAPI outlastTheRun(DWORD event) {
+    interrupted = true;
+    if (HANDLE run = theRun.load()) {
+        TerminateProcess(run, kInterrupted);
+    }
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        Sleep(3000);
+    }
+    return TRUE;
+}
+
+int playInFreshFolder(const Options& options, const std::vector<ScenarioLine>& lines) {
+    if (const char* folder = std::getenv(kRunFolderVariable)) {
+        SetConsoleCtrlHandler(endTheRun, TRUE);
+        return playIn(folder, options, lines);
+    }
+    fs::path folder = freshFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "stf-sim: can't make a temporary folder\n");
+        return kWrong;
+    }
+    SetEnvironmentVariableA(kRunFolderVariable, folder.string().c_str());
+    SetConsoleCtrlHandler(outlastTheRun, TRUE);
+    std::fflush(stdout);
+    std::string commandLine = GetCommandLineA();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        std::fprintf(stderr, "stf-sim: can't start the run (error %lu)\n", GetLastError());
+        removeFolder(folder);
+        return kWrong;
+    }
+    CloseHandle(process.hThread);
+    theRun = process.hProcess;
+    if (interrupted) {
+        TerminateProcess(process.hProcess, kInterrupted);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = kWrong;
+    GetExitCodeProcess(process.hProcess, &code);
+    removeFolder(folder);
+    return interrupted ? kInterrupted : static_cast<int>(code);
+}
+#else
+// The run in a fresh folder is a child process; this one waits, with the stopping signals
+// blocked and taken in one place, so that whatever ends the run (its end, the host's fatal stop,
+// a crash, a signal to either process) the folder is removed, and no signal handler has to do
+// anything that isn't async-signal-safe.
+const int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void noteChild(int /*signal*/) {}
+
+int playInFreshFolder(const Options& options, const std::vector<ScenarioLine>& lines) {
+    sigset_t waited;
+    sigemptyset(&waited);
+    for (int stopping : kStoppingSignals) {
+        // One that was ignored when stf-sim started (nohup, a background job) stays ignored.
+        struct sigaction current {};
+        if (sigaction(stopping, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+            sigaddset(&waited, stopping);
+        }
+    }
+    sigaddset(&waited, SIGCHLD);
+    // A handler, not the default, so that a blocked SIGCHLD stays pending until it is waited for.
+    struct sigaction childAction {};
+    childAction.sa_handler = noteChild;
+    sigemptyset(&childAction.sa_mask);
+    sigaction(SIGCHLD, &childAction, nullptr);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &waited, &before);
+    // Made only now, so that no signal can come between its making and the wait.
+    fs::path folder = freshFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "stf-sim: can't make a temporary folder\n");
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return kWrong;
+    }
+
+    std::fflush(stdout);
+    std::cout.flush();
+    pid_t child = fork();
+    if (child < 0) {
+        std::fprintf(stderr, "stf-sim: can't start the run: %s\n", std::strerror(errno));
+        removeFolder(folder);
+        return kWrong;
+    }
+    if (child == 0) {
+        std::signal(SIGCHLD, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        int code = kWrong;
+        try {
+            code = playIn(folder, options, lines);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "stf-sim: %s\n", failure.what());
+        } catch (...) {
+            std::fprintf(stderr, "stf-sim: an unknown failure\n");
+        }
+        std::cout.flush();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+
+    int stoppedBy = 0;
+    int status = 0;
+    for (;;) {
+        int waitedFor = sigwaitinfo(&waited, nullptr);
+        if (waitedFor > 0 && waitedFor != SIGCHLD) {
+            stoppedBy = waitedFor;
+            kill(child, waitedFor);
+        }
+        pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno == ECHILD)) {
+            break;
+        }
+    }
+    removeFolder(folder);
+    std::fflush(nullptr);
+    if (stoppedBy != 0) {
+        // Ends as the signal would have ended it, so that a shell loop or make stops too.
+        std::signal(stoppedBy, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, stoppedBy);
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        raise(stoppedBy);
+        return 128 + stoppedBy;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    // A closed pipe (stf-sim ... | head) is no crash worth a message.
+    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGPIPE) {
+        int signal = WTERMSIG(status);
+        std::fprintf(stderr, "stf-sim: the run died of signal %d (%s)\n", signal,
+                     strsignal(signal));
+        return 128 + signal;
+    }
+    if (WIFSIGNALED(status)) {
+        return 128 + SIGPIPE;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kWrong;
+}
+
 // The Windows build of stf-sim plays the scenario on the DLL under Wine; this process becomes it.
-int runUnderWine(const std::string& dll, bool check, const std::string& workdir,
-                 const std::string& scenario) {
+int runUnderWine(const Options& options) {
     std::vector<std::string> args = {QN_RUN_WINE, QN_WINDOWS_STF_SIM, "--module",
-                                     fs::absolute(dll).string()};
-    if (check) {
+                                     fs::absolute(options.dllPath).string()};
+    if (options.check) {
         args.push_back("--check");
     }
-    if (!workdir.empty()) {
-        args.insert(args.end(), {"--workdir", fs::absolute(workdir).string()});
+    if (!options.workdir.empty()) {
+        args.insert(args.end(), {"--workdir", fs::absolute(options.workdir).string()});
     }
-    args.push_back(fs::absolute(scenario).string());
+    args.push_back(fs::absolute(options.scenario).string());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (std::string& arg : args) {
@@ -70,97 +322,88 @@ int runUnderWine(const std::string& dll, bool check, const std::string& workdir,
     std::fflush(stdout);
     execv(argv[0], argv.data());
     std::fprintf(stderr, "stf-sim: can't run %s: %s\n", argv[0], std::strerror(errno));
-    return 2;
+    return kWrong;
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool check = false;
-    std::string modulePath;
-    std::string dllPath;
-    std::string workdir;
-    std::string scenario;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--check") {
-            check = true;
-        } else if (arg == "--module" && i + 1 < argc) {
-            modulePath = argv[++i];
-        } else if (arg == "--dll" && i + 1 < argc) {
-            dllPath = argv[++i];
-        } else if (arg == "--workdir" && i + 1 < argc) {
-            workdir = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
-            usage();
-            return 0;
-        } else if (scenario.empty() && arg[0] != '-') {
-            scenario = arg;
-        } else {
-            usage();
-            return 2;
+int run(int argc, char** argv) {
+    CLI::App app{
+        "stf-sim: plays a scenario against the TK-247 gauge module in a stand-in "
+        "simulator and prints every call the module made",
+        "stf-sim"};
+    // A path like /tmp/x is a file, never a Windows-style option, on either build.
+    app.allow_windows_style_options(false);
+    app.set_version_flag("--version", std::string("stf-sim ") + QN_VERSION);
+    app.footer(kExitCodes);
+    Options options;
+    app.add_flag("--check", options.check, "exit with 1 when an expectation does not hold");
+    CLI::Option* module = app.add_option(
+        "--module", options.modulePath,
+        std::string("the module to load (default: ") + kModuleFile + " beside stf-sim)");
+    app.add_option("--dll", options.dllPath,
+                   "play the scenario on that Windows DLL, with the Windows stf-sim under Wine")
+        ->excludes(module);
+    app.add_option("--workdir", options.workdir,
+                   "the simulator's working directory, an existing folder, kept afterwards "
+                   "(default: a fresh temporary folder, removed afterwards)");
+    app.add_option("SCENARIO", options.scenario, "the scenario file (*.stf)")->required();
+    try {
+        app.parse(argc, argv);
+        if (options.scenario.empty()) {
+            throw CLI::ValidationError("SCENARIO", "is empty");
+        }
+        if (app.count("--workdir") != 0 && options.workdir.empty()) {
+            throw CLI::ValidationError("--workdir", "is empty");
+        }
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            return app.exit(error);  // --help or --version, on stdout
+        }
+        std::fprintf(stderr, "stf-sim: %s\nstf-sim --help shows the usage\n", error.what());
+        return kWrong;
+    }
+    if (!options.workdir.empty()) {
+        std::string problem = whyNotAFolder(options.workdir);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "stf-sim: --workdir %s: %s\n", options.workdir.c_str(),
+                         problem.c_str());
+            return kWrong;
         }
     }
-    if (scenario.empty()) {
-        usage();
-        return 2;
-    }
-    if (!dllPath.empty()) {
-        if (!modulePath.empty()) {
-            usage();
-            return 2;
-        }
+    if (!options.dllPath.empty()) {
 #if defined(_WIN32)
-        modulePath = dllPath;
+        options.modulePath = options.dllPath;
 #else
-        return runUnderWine(dllPath, check, workdir, scenario);
+        return runUnderWine(options);
 #endif
     }
-    if (modulePath.empty()) {
-        modulePath = (fs::absolute(argv[0]).parent_path() / kModuleFile).string();
+    if (options.modulePath.empty()) {
+        options.modulePath = (fs::absolute(argv[0]).parent_path() / kModuleFile).string();
     }
-    modulePath = fs::absolute(modulePath).lexically_normal().string();
+    options.modulePath = fs::absolute(options.modulePath).lexically_normal().string();
 
     std::vector<ScenarioLine> lines;
     std::string problem;
-    if (!readScenario(scenario, lines, problem)) {
+    if (!readScenario(options.scenario, lines, problem)) {
         std::fprintf(stderr, "stf-sim: %s\n", problem.c_str());
-        return 2;
+        return kWrong;
     }
+    if (!options.workdir.empty()) {
+        return playIn(options.workdir, options, lines);
+    }
+    return playInFreshFolder(options, lines);
+}
 
-    bool temporary = workdir.empty();
-    fs::path folder = temporary ? freshFolder() : fs::path(workdir);
-    std::error_code failed;
-    fs::create_directories(folder, failed);
-    fs::path previous = fs::current_path();
-    fs::current_path(folder, failed);
-    if (failed) {
-        std::fprintf(stderr, "stf-sim: can't work in %s\n", folder.string().c_str());
-        return 2;
-    }
+}  // namespace
 
-    std::cout << "stf-sim: " << scenario << "\n  module " << modulePath << "\n\n";
-    bool carriedOut = false;
-    int expectations = 0;
-    int failures = 0;
-    {
-        ScenarioRunner runner(modulePath, std::cout);
-        carriedOut = runner.run(lines);
-        expectations = runner.expectations();
-        failures = runner.failures();
+// Nothing that comes in may end the program with an abort: every exception is caught here.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "stf-sim: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "stf-sim: an unknown failure\n");
     }
-    fs::current_path(previous, failed);
-    if (temporary) {
-        fs::remove_all(folder, failed);
-    }
-
-    std::cout << "\n"
-              << expectations << " expectations: " << expectations - failures << " held, "
-              << failures << " failed\n";
-    if (!carriedOut) {
-        std::cout << "stf-sim: the scenario stopped at an error\n";
-        return 2;
-    }
-    return check && failures > 0 ? 1 : 0;
+    return kWrong;
 }

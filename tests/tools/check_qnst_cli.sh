@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# qnst's command line: help and version, usage errors named and told apart by exit code, a file
+# that can't be used told apart by why, and JSON whose shape and types don't depend on the bytes
+# or the file name. With a third argument, the Windows qnst.exe runs under that runner (Wine).
+set -euo pipefail
+qnst_program=$1
+version=$2
+runner=${3:-}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAILED: $*"; exit 1; }
+
+# Runs qnst with the arguments; leaves its exit code in $rc and its output in out.txt, err.txt.
+qnst() {
+    rc=0
+    if [ -n "$runner" ]; then
+        "$runner" "$qnst_program" "$@" >out.raw 2>err.raw || rc=$?
+    else
+        "$qnst_program" "$@" >out.raw 2>err.raw || rc=$?
+    fi
+    tr -d '\r' <out.raw >out.txt
+    tr -d '\r' <err.raw >err.txt
+}
+expect() {  # expect CODE WHERE TEXT -- ARGS...: the exit code, and TEXT found in stdout or stderr
+    local code=$1 where=$2 text=$3
+    shift 4
+    qnst "$@"
+    [ "$rc" = "$code" ] || fail "qnst $* exited with $rc, not $code: $(cat err.txt)"
+    grep -qF -- "$text" "$where.txt" || fail "qnst $*: '$text' not in its $where: $(cat "$where.txt")"
+}
+
+mkdir folder
+qnst new good.qnst
+[ "$rc" = 0 ] || fail "qnst new: $(cat err.txt)"
+head -c 79 good.qnst >short.qnst
+cat good.qnst good.qnst >double.qnst
+truncate -s 5G huge.qnst
+
+expect 0 out "Exit codes:" -- --help
+expect 0 out "Usage: qnst" -- show --help
+expect 0 out "qnst $version" -- --version
+expect 0 out "80 bytes" -- show "$work/good.qnst"
+expect 2 err "--bogus" -- --bogus
+expect 2 err "--bogus" -- show --bogus good.qnst
+expect 2 err "--frobnicate" -- set good.qnst --frobnicate onOff=1
+expect 2 err "a command" --
+expect 2 err "frobnicate" -- frobnicate good.qnst
+expect 2 err "FILE is required" -- show
+expect 2 err "FILE: is empty" -- show ""
+expect 2 err "FIELD=VALUE is required" -- set good.qnst
+expect 2 err "not expected: extra.qnst" -- show good.qnst extra.qnst
+expect 1 err "can't read missing.qnst: no such file" -- show missing.qnst
+expect 1 err "can't read missing.qnst: no such file" -- set missing.qnst onOff=1
+expect 1 err "can't read folder: it is a folder" -- show folder
+expect 1 err "can't read folder: it is a folder" -- set folder onOff=1
+expect 1 err "can't write folder: it is a folder" -- new folder --force
+expect 1 err "there is no folder" -- new no/such/folder/x.qnst
+expect 1 err "holds 5368709120 bytes, not 80" -- set huge.qnst onOff=1
+expect 1 out "huge.qnst: 5368709120 bytes  WRONG SIZE" -- show huge.qnst
+expect 1 out "double.qnst: 160 bytes  WRONG SIZE" -- show double.qnst
+
+# JSON: the real size as a number, and every field with the same keys and stable types.
+qnst show --json huge.qnst
+[ "$rc" = 1 ] || fail "show --json accepted a 5 GB file"
+[ "$(jq '.size, .sizeOk' out.txt | tr '\n' ' ')" = "5368709120 false " ] ||
+    fail "show --json: the size of a 5 GB file: $(cat out.txt)"
+qnst show --json short.qnst
+[ "$(jq -c '.size, .fields[-1]' out.txt | tr '\n' ' ')" = \
+    '79 {"name":"saveToggle","type":"int16","offset":78,"width":2,"present":false,"value":null,"text":null} ' ] ||
+    fail "show --json: a field past the end of a 79-byte file: $(cat out.txt)"
+
+qnst set good.qnst kohlsmanMillibars=nan decisionHeightFeet=-inf sunshadeLeftPos1=1013.25 cap10=-7
+[ "$rc" = 0 ] || fail "qnst set: $(cat err.txt)"
+qnst show --json good.qnst
+[ "$rc" = 0 ] || fail "show --json good.qnst exited with $rc"
+values=$(jq -c '[.fields[] | select(.name == "kohlsmanMillibars" or .name == "decisionHeightFeet"
+                   or .name == "sunshadeLeftPos1" or .name == "cap10" or .name == "reservedA")
+                 | [.name, .value, .text]]' out.txt)
+[ "$values" = '[["cap10",-7,"-7"],["reservedA","000000000000","000000000000"],["decisionHeightFeet",null,"-inf"],["kohlsmanMillibars",null,"nan"],["sunshadeLeftPos1",1013.25,"1013.25"]]' ] ||
+    fail "show --json: values and texts: $values"
+shapes=$(jq -c '[.fields[] | [keys_unsorted, (.value | type), (.text | type), .type]] | unique' out.txt)
+[ "$shapes" = '[[["name","type","offset","width","present","value","text"],"null","string","double"],[["name","type","offset","width","present","value","text"],"number","string","double"],[["name","type","offset","width","present","value","text"],"number","string","int16"],[["name","type","offset","width","present","value","text"],"string","string","bytes"]]' ] ||
+    fail "show --json: field shapes: $shapes"
+[ "$(jq -c '[.file, .fileBytes, (.size | type)]' out.txt)" = \
+    '["good.qnst",[103,111,111,100,46,113,110,115,116],"number"]' ] ||
+    fail "show --json: file and size: $(cat out.txt)"
+
+if [ -z "$runner" ]; then
+    # A name that isn't UTF-8 (Linux names are bytes): the JSON stays valid UTF-8 and the name's
+    # bytes all come back. How Wine hands bytes like these to a Windows program is its own affair.
+    odd=$(printf 'a\xe9\xc3(\xf0\x9f\x98\x80"\\\x01.qnst')
+    cp good.qnst "$odd"
+    qnst show --json "$odd"
+    [ "$rc" = 0 ] || fail "show --json on an odd name: $(cat err.txt)"
+    iconv -f UTF-8 -t UTF-8 out.txt >/dev/null || fail "show --json printed bytes that aren't UTF-8"
+    [ "$(jq -c '.fileBytes' out.txt)" = "[$(printf '%s' "$odd" | od -An -v -tu1 | xargs | tr ' ' ',')]" ] ||
+        fail "show --json: fileBytes is not the name: $(cat out.txt)"
+    [ "$(jq -r '.file' out.txt)" = "$(printf 'a\xef\xbf\xbd\xef\xbf\xbd(\xf0\x9f\x98\x80"\\\x01.qnst')" ] ||
+        fail "show --json: file is not the name with U+FFFD for each stray byte: $(jq .file out.txt)"
+
+    # A file the user may not read is told from a missing one. Root reads everything, so qnst
+    # runs as nobody here.
+    chmod 755 "$work"
+    cp good.qnst refused.qnst
+    chmod 000 refused.qnst
+    if ! setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+        echo "SKIPPED: can't run as an unprivileged user"
+        exit 77
+    fi
+    rc=0
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$qnst_program" show refused.qnst \
+        2>err.txt || rc=$?
+    [ "$rc" = 1 ] && grep -qF "can't read refused.qnst: permission denied" err.txt ||
+        fail "show on an unreadable file: $rc $(cat err.txt)"
+fi
+echo "qnst command line: all checks held"

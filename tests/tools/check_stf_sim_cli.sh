@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# stf-sim's command line: help and version, the exit codes, a --workdir that must be a folder,
+# and the temporary working folder gone on every way out: an ordinary end, an error, an unmet
+# expectation, SIGINT, SIGTERM, and a run that dies of a signal.
+set -euo pipefail
+stf_sim=$1
+module=$2
+version=$3
+scenarios=$4  # the folder of long_run.stf and unmet.stf
+good=$5       # a scenario whose expectations hold
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAILED: $*"; exit 1; }
+# Every temporary folder goes here, so that one left behind is seen.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
+leftovers() { [ -z "$(ls -A "$TMPDIR")" ] || fail "$1 left $(ls -A "$TMPDIR") behind"; }
+
+sim() {  # leaves the exit code in $rc and the output in out.txt, err.txt
+    rc=0
+    "$stf_sim" "$@" >out.txt 2>err.txt || rc=$?
+}
+expect() {  # expect CODE WHERE TEXT -- ARGS...
+    local code=$1 where=$2 text=$3
+    shift 4
+    sim "$@"
+    [ "$rc" = "$code" ] || fail "stf-sim $* exited with $rc, not $code: $(cat err.txt)"
+    grep -qF -- "$text" "$where.txt" || fail "stf-sim $*: '$text' not in its $where: $(cat "$where.txt")"
+    leftovers "stf-sim $*"
+}
+
+printf 'load\nfrobnicate\n' >wrong.stf
+touch plain-file
+expect 0 out "Exit codes:" -- --help
+expect 0 out "stf-sim $version" -- --version
+expect 2 err "--bogus" -- --bogus "$good"
+expect 2 err "SCENARIO is required" --
+expect 2 err "SCENARIO: is empty" -- ""
+expect 2 err "--workdir: is empty" -- --workdir "" "$good"
+expect 2 err "--module excludes --dll" -- --dll x.dll --module "$module" "$good"
+expect 2 err "missing.stf" -- --module "$module" missing.stf
+expect 2 out "unknown command 'frobnicate'" -- --check --module "$module" wrong.stf
+expect 0 out "expectations: " -- --module "$module" "$scenarios/unmet.stf"
+expect 1 out "1 failed" -- --check --module "$module" "$scenarios/unmet.stf"
+expect 0 out "0 failed" -- --check --module "$module" "$good"
+expect 0 out "workdir $TMPDIR/stf-sim-" -- --module "$module" "$good"
+
+# --workdir names an existing folder; nothing is created for one that isn't.
+expect 2 err "--workdir $work/no/such/dir: no such folder" -- --module "$module" \
+    --workdir "$work/no/such/dir" "$good"
+[ ! -e "$work/no" ] || fail "--workdir created a missing folder"
+expect 2 err "--workdir plain-file: it is a file, not a folder" -- --module "$module" \
+    --workdir plain-file "$good"
+mkdir kept
+expect 0 out "workdir kept" -- --module "$module" --workdir kept "$good"
+
+# A long run, stopped by a signal to stf-sim or by the death of the run itself.
+# interrupt SIGNAL WHO CODE: WHO is stf-sim or its run. Job control, so that the background job
+# keeps SIGINT as a terminal's Ctrl-C would find it, not ignored.
+set -m
+interrupt() {
+    local signal=$1 who=$2 code=$3
+    "$stf_sim" --module "$module" "$scenarios/long_run.stf" >out.txt 2>err.txt &
+    local pid=$! target
+    for _ in $(seq 100); do
+        grep -q "^  workdir" out.txt && [ -n "$(ls -A "$TMPDIR")" ] && break
+        sleep 0.1
+    done
+    [ -n "$(ls -A "$TMPDIR"/stf-sim-*/Vornal/TK247 2>/dev/null)" ] ||
+        fail "the long run did not start: $(cat out.txt err.txt)"
+    target=$pid
+    if [ "$who" = run ]; then
+        target=$(pgrep -P "$pid") || fail "stf-sim has no run process"
+    fi
+    kill -s "$signal" "$target"
+    rc=0
+    wait "$pid" || rc=$?
+    [ "$rc" = "$code" ] || fail "SIG$signal to the $who: stf-sim exited with $rc, not $code"
+    leftovers "SIG$signal to the $who"
+}
+interrupt INT stf-sim 130
+interrupt TERM stf-sim 143
+interrupt HUP stf-sim 129
+interrupt SEGV run 139
+grep -qF "the run died of signal 11" err.txt || fail "a run that died was not reported: $(cat err.txt)"
+echo "stf-sim command line: all checks held"

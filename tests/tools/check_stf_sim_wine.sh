@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The Windows stf-sim.exe's command line under Wine: help and version, the exit codes, --workdir,
+# and its temporary working folder (which it names in its header) gone after an ordinary end and
+# after an interrupt.
+set -euo pipefail
+runner=$1
+stf_sim=$2
+dll=$3
+version=$4
+scenarios=$5  # the folder of long_run.stf and unmet.stf
+good=$6       # a scenario whose expectations hold
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAILED: $*"; exit 1; }
+
+sim() {  # leaves the exit code in $rc and the output in out.txt, err.txt
+    rc=0
+    "$runner" "$stf_sim" "$@" >out.raw 2>err.raw || rc=$?
+    tr -d '\r' <out.raw >out.txt
+    tr -d '\r' <err.raw >err.txt
+}
+expect() {  # expect CODE WHERE TEXT -- ARGS...
+    local code=$1 where=$2 text=$3
+    shift 4
+    sim "$@"
+    [ "$rc" = "$code" ] || fail "stf-sim.exe $* exited with $rc, not $code: $(cat err.txt)"
+    grep -qF -- "$text" "$where.txt" ||
+        fail "stf-sim.exe $*: '$text' not in its $where: $(cat "$where.txt")"
+}
+# The Unix path of the temporary folder that the run's header names.
+run_folder() {
+    local folder
+    folder=$(sed -n 's/^  workdir //p' out.txt | tr -d '\r')
+    [ -n "$folder" ] || fail "no workdir in the header: $(cat out.txt)"
+    "$runner" winepath -u "$folder" | tr -d '\r'
+}
+
+touch plain-file
+expect 0 out "Exit codes:" -- --help
+expect 0 out "stf-sim $version" -- --version
+expect 2 err "--bogus" -- --bogus "$good"
+expect 2 err "--workdir $work/no/such: no such folder" -- --workdir "$work/no/such" "$good"
+[ ! -e "$work/no" ] || fail "--workdir created a missing folder"
+expect 2 err "it is a file, not a folder" -- --workdir plain-file "$good"
+expect 1 out "1 failed" -- --check --module "$dll" "$scenarios/unmet.stf"
+expect 0 out "0 failed" -- --check --module "$dll" "$good"
+folder=$(run_folder)
+[ ! -e "$folder" ] || fail "an ordinary run left $folder behind"
+
+set -m  # the background job keeps SIGINT, as a terminal's Ctrl-C finds it
+"$runner" "$stf_sim" --module "$dll" "$scenarios/long_run.stf" >out.txt 2>err.txt &
+pid=$!
+for _ in $(seq 200); do
+    grep -q "^  workdir" out.txt && break
+    sleep 0.1
+done
+folder=$(run_folder)
+for _ in $(seq 200); do
+    [ -e "$folder/Vornal/TK247/TK-247 Long.qnst" ] && break
+    sleep 0.1
+done
+[ -e "$folder/Vornal/TK247/TK-247 Long.qnst" ] || fail "the long run did not start: $(cat out.txt)"
+kill -INT "$pid"
+rc=0
+wait "$pid" || rc=$?
+[ "$rc" = 130 ] || fail "an interrupted stf-sim.exe exited with $rc, not 130: $(cat err.txt)"
+[ ! -e "$folder" ] || fail "an interrupted run left $folder behind"
+echo "stf-sim.exe command line: all checks held"
