@@ -41,7 +41,7 @@ expect 2 err "SCENARIO: is empty" -- ""
 expect 2 err "--workdir: is empty" -- --workdir "" "$good"
 expect 2 err "--module excludes --dll" -- --dll x.dll --module "$module" "$good"
 expect 2 err "missing.stf" -- --module "$module" missing.stf
-expect 2 out "unknown command 'frobnicate'" -- --check --module "$module" wrong.stf
+expect 2 err "wrong.stf:2: unknown command 'frobnicate'" -- --check --module "$module" wrong.stf
 expect 0 out "expectations: " -- --module "$module" "$scenarios/unmet.stf"
 expect 1 out "1 failed" -- --check --module "$module" "$scenarios/unmet.stf"
 expect 0 out "0 failed" -- --check --module "$module" "$good"

@@ -124,7 +124,8 @@ int playIn(const fs::path& folder, const Options& options, const std::vector<Sce
               << expectations << " expectations: " << expectations - failures << " held, "
               << failures << " failed\n";
     if (!carriedOut) {
-        std::cout << "stf-sim: the scenario stopped at an error\n";
+        std::cout.flush();
+        std::cerr << "stf-sim: the scenario stopped at an error\n";
         return kWrong;
     }
     return options.check && failures > 0 ? kUnmet : kRan;
