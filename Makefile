@@ -1,5 +1,6 @@
 # The two commands of a fresh Debian machine: `make demo` and `make test`. Each installs what is
-# missing, builds the native and the Windows targets, and runs.
+# missing, builds the native and the Windows targets, and runs; `make test` then runs the native
+# suite again built with clang under the sanitizers.
 
 .PHONY: demo test build setup clean
 
@@ -20,6 +21,9 @@ demo: build
 
 test: build
 	ctest --preset native --parallel $$(nproc)
+	cmake --preset sanitize
+	cmake --build --preset sanitize
+	ctest --preset sanitize --parallel $$(nproc)
 
 clean:
 	rm -rf build

@@ -83,6 +83,7 @@ interrupt() {
 interrupt INT stf-sim 130
 interrupt TERM stf-sim 143
 interrupt HUP stf-sim 129
-interrupt SEGV run 139
-grep -qF "the run died of signal 11" err.txt || fail "a run that died was not reported: $(cat err.txt)"
+# A run killed outright stands for a crash: no handler in it, not even a sanitizer's, can catch it.
+interrupt KILL run 137
+grep -qF "the run died of signal 9" err.txt || fail "a run that died was not reported: $(cat err.txt)"
 echo "stf-sim command line: all checks held"
