@@ -20,7 +20,13 @@ endif()
 add_library(qn_state_format STATIC
     src/cockpit/record_file.cpp
     src/cockpit/state_record.cpp
+    src/cockpit/temporary_names.cpp
 )
+if(WIN32)
+    target_sources(qn_state_format PRIVATE src/cockpit/file_replace_windows.cpp)
+else()
+    target_sources(qn_state_format PRIVATE src/cockpit/file_replace_posix.cpp)
+endif()
 target_include_directories(qn_state_format PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_state_format PRIVATE ${QN_MODULE_FLAGS})
 
