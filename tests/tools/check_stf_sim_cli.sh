@@ -32,6 +32,9 @@ expect() {  # expect CODE WHERE TEXT -- ARGS...
 }
 
 printf 'load\nfrobnicate\n' >wrong.stf
+# The simulator never connects a connected gauge again: the stand-in host refuses it.
+printf 'load\ngauge g\nconnect g\nconnect g\n' >twice.stf
+printf 'load\ngauge g\nconnect g\nservice g 14\n' >twice_by_number.stf
 touch plain-file
 expect 0 out "Exit codes:" -- --help
 expect 0 out "stf-sim $version" -- --version
@@ -42,6 +45,9 @@ expect 2 err "--workdir: is empty" -- --workdir "" "$good"
 expect 2 err "--module excludes --dll" -- --dll x.dll --module "$module" "$good"
 expect 2 err "missing.stf" -- --module "$module" missing.stf
 expect 2 err "wrong.stf:2: unknown command 'frobnicate'" -- --check --module "$module" wrong.stf
+expect 2 err "twice.stf:4: gauge g is connected already" -- --module "$module" twice.stf
+expect 2 err "twice_by_number.stf:4: gauge g is connected already" -- --module "$module" \
+    twice_by_number.stf
 expect 0 out "expectations: " -- --module "$module" "$scenarios/unmet.stf"
 expect 1 out "1 failed" -- --check --module "$module" "$scenarios/unmet.stf"
 expect 0 out "0 failed" -- --check --module "$module" "$good"

@@ -478,7 +478,9 @@ bool ScenarioRunner::doService(const ScenarioLine& line) {
         return false;
     }
     for (int64_t i = 0; i < *times; ++i) {
-        gauge->service(*service);
+        if (!gauge->service(*service)) {
+            return error(line, "gauge " + line.words[1] + " is connected already");
+        }
     }
     return true;
 }
