@@ -30,6 +30,27 @@ endif()
 target_include_directories(qn_state_format PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_state_format PRIVATE ${QN_MODULE_FLAGS})
 
+# SimConnect: on Windows the simulator's own SimConnect.dll, reached through an import library
+# made from our own .def; natively the stand-in's libSimConnect.so, which plays it.
+add_library(qn_simconnect INTERFACE)
+if(WIN32)
+    find_program(QN_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+    set(simconnect_import ${CMAKE_BINARY_DIR}/libqn_simconnect_import.a)
+    # Made in the build folder under a plain name: dlltool builds its symbol names from the
+    # output's path, and a build path must never reach the binaries.
+    add_custom_command(OUTPUT ${simconnect_import}
+        COMMAND ${QN_DLLTOOL} --kill-at --input-def ${CMAKE_SOURCE_DIR}/src/platform/simconnect.def
+                --output-lib libqn_simconnect_import.a
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        DEPENDS src/platform/simconnect.def
+        COMMENT "Making the SimConnect import library")
+    add_custom_target(qn_simconnect_import DEPENDS ${simconnect_import})
+    add_dependencies(qn_simconnect qn_simconnect_import)
+    target_link_libraries(qn_simconnect INTERFACE ${simconnect_import})
+else()
+    target_link_libraries(qn_simconnect INTERFACE stf_simconnect)
+endif()
+
 add_library(qn_module_code OBJECT
     src/module/exported_records.cpp
     src/module/element_routines.cpp
@@ -46,10 +67,10 @@ add_library(qn_module_code OBJECT
 )
 target_include_directories(qn_module_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_module_code PRIVATE ${QN_MODULE_FLAGS})
-target_link_libraries(qn_module_code PUBLIC qn_state_format)
+target_link_libraries(qn_module_code PUBLIC qn_state_format qn_simconnect)
 
 add_library(QN_247_STF SHARED $<TARGET_OBJECTS:qn_module_code>)
-target_link_libraries(QN_247_STF PRIVATE qn_state_format)
+target_link_libraries(QN_247_STF PRIVATE qn_state_format qn_simconnect)
 set_target_properties(QN_247_STF PROPERTIES PREFIX "" OUTPUT_NAME QN_247_STF)
 
 if(WIN32)

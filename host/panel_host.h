@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/simconnect_watch.h"
 #include "host/trace.h"
 #include "platform/panel_services.h"
 
@@ -99,6 +100,7 @@ class PanelHost {
 
     std::vector<panel::ServiceSlot> table_;
     Trace trace_;
+    SimConnectWatch simConnectWatch_{trace_};
     std::optional<std::string> title_;
     std::string handedOutString_;
     bool stringHandedOut_ = false;

@@ -14,17 +14,30 @@
 
 namespace {
 
-// Every service the panel host offers, by the name its trace gives it.
+// Every service the panel host and its SimConnect offer, by the name the trace gives it.
 const char* const kServiceNames[] = {
-    "element_list_query",         "element_list_install",
-    "element_list_initialize",    "element_list_update",
-    "element_list_generate",      "element_list_plot",
-    "element_list_kill",          "trigger_key_event",
-    "register_named_variable",    "check_named_variable",
-    "get_named_variable_value",   "set_named_variable_value",
-    "execute_calculator_code",    "get_units_enum",
-    "get_aircraft_var_enum",      "aircraft_varget",
-    "register_key_event_handler", "unregister_key_event_handler",
+    "element_list_query",
+    "element_list_install",
+    "element_list_initialize",
+    "element_list_update",
+    "element_list_generate",
+    "element_list_plot",
+    "element_list_kill",
+    "trigger_key_event",
+    "register_named_variable",
+    "check_named_variable",
+    "get_named_variable_value",
+    "set_named_variable_value",
+    "execute_calculator_code",
+    "get_units_enum",
+    "get_aircraft_var_enum",
+    "aircraft_varget",
+    "register_key_event_handler",
+    "unregister_key_event_handler",
+    "SimConnect_Open",
+    "SimConnect_Close",
+    "SimConnect_MapClientEventToSimEvent",
+    "SimConnect_TransmitClientEvent",
 };
 
 bool isServiceName(const std::string& name) {
