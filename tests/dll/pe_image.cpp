@@ -1,6 +1,7 @@
 #include "pe_image.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -269,6 +270,52 @@ std::vector<std::string> Image::importedDlls() const {
             break;
         }
         out.push_back(stringAt(u32At(offsetRva(descriptor, 12, 1))));
+    }
+    return out;
+}
+
+std::vector<std::string> Image::importsFrom(const std::string& dll) const {
+    DataDirectory dir = directory(kImportDirectory);
+    if (dir.rva == 0 || dir.size == 0) {
+        return {};
+    }
+    constexpr uint32_t kDescriptorSize = 20;
+    constexpr uint32_t kOrdinalFlag = 0x80000000u;
+    constexpr std::size_t kMostImports = 4096;
+    auto lower = [](std::string text) {
+        for (char& c : text) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    std::vector<std::string> out;
+    for (uint32_t i = 0;; ++i) {
+        uint32_t descriptor = offsetRva(dir.rva, i, kDescriptorSize);
+        const uint8_t* raw = bytesAt(descriptor, kDescriptorSize);
+        if (std::all_of(raw, raw + kDescriptorSize, [](uint8_t byte) { return byte == 0; })) {
+            break;
+        }
+        if (lower(stringAt(u32At(offsetRva(descriptor, 12, 1)))) != lower(dll)) {
+            continue;
+        }
+        // The lookup table (or, without one, the address table as the file stores it).
+        uint32_t lookup = u32At(descriptor);
+        if (lookup == 0) {
+            lookup = u32At(offsetRva(descriptor, 16, 1));
+        }
+        for (uint32_t entry = 0;; ++entry) {
+            uint32_t thunk = u32At(offsetRva(lookup, entry, 4));
+            if (thunk == 0) {
+                break;
+            }
+            if (out.size() == kMostImports) {
+                throw FormatError("more than " + std::to_string(kMostImports) + " imports from " +
+                                  dll);
+            }
+            out.push_back((thunk & kOrdinalFlag) != 0
+                              ? "#" + std::to_string(thunk & 0xFFFFu)
+                              : stringAt(offsetRva(thunk, 2, 1)));  // after the 16-bit hint
+        }
     }
     return out;
 }

@@ -97,6 +97,9 @@ class Image {
 
     std::vector<Export> exports() const;
     std::vector<std::string> importedDlls() const;
+    // What the image imports from the named DLL (compared without regard to case): each function
+    // by its name, or "#N" for one imported by ordinal N.
+    std::vector<std::string> importsFrom(const std::string& dll) const;
     std::vector<Resource> resources() const;
     // Every resource stored under exactly these three ids, in directory order.
     std::vector<Resource> findResources(uint32_t type, uint32_t name, uint32_t language) const;
