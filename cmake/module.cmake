@@ -64,6 +64,7 @@ add_library(qn_module_code OBJECT
     src/cockpit/state_file.cpp
     src/cockpit/service_handler.cpp
     src/controls/connection.cpp
+    src/controls/force_trim.cpp
 )
 target_include_directories(qn_module_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_module_code PRIVATE ${QN_MODULE_FLAGS})

@@ -1,7 +1,17 @@
 #include "controls/connection.h"
 
-// The module runs without a SimConnect connection for now: there is nothing to open or close,
-// and the cockpit works without it.
-void openConnection() {}
+#include <new>
 
-void closeConnection() {}
+simconnect::Handle connectionHandle = nullptr;
+ConnectionState* connectionState = nullptr;
+
+// The records come first, whether or not a connection can be opened: the force trim's state is
+// in one allocation with the connection's, so neither exists without the other.
+void openConnection() {
+    connectionState = new (std::nothrow) ConnectionState{};
+}
+
+void closeConnection() {
+    delete connectionState;
+    connectionState = nullptr;
+}

@@ -23,11 +23,13 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-// The DLLs every Windows machine has. The C++ runtime is linked in statically, so a MinGW runtime
-// DLL showing up here means a user's simulator would fail to load the gauge.
+// The DLLs every Windows machine has, and the simulator's SimConnect. The C++ runtime is linked in
+// statically, so a MinGW runtime DLL showing up here means a user's simulator would fail to load
+// the gauge.
 const char* const kAllowedImports[] = {
     "KERNEL32.dll",
     "msvcrt.dll",
+    "SimConnect.dll",
 };
 
 constexpr uint32_t kBitmapType = 2;  // RT_BITMAP
