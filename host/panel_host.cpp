@@ -276,6 +276,10 @@ int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int
     }
     if (code != nullptr && std::strcmp(code, kMainBusVoltageCode) == 0) {
         double volts = simVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0);
+        if (busVoltageUnwritten_) {
+            trace("execute_calculator_code", std::move(args), "not written");
+            return 1;
+        }
         if (floatOut != nullptr) {
             *floatOut = volts;
         }

@@ -47,6 +47,8 @@ class PanelHost {
     void setSimVar(const std::string& name, const std::string& units, int32_t index, double value);
     double simVar(const std::string& name, const std::string& units, int32_t index);
     void setNamedValue(const std::string& name, double value);
+    // The main bus voltage code is answered, but its number is not written out.
+    void setBusVoltageUnwritten(bool unwritten) { busVoltageUnwritten_ = unwritten; }
     std::optional<double> namedValue(const std::string& name) const;
 
     // The simulator raises a key event: every registered handler sees it.
@@ -116,6 +118,7 @@ class PanelHost {
     KeyEventLog keyEventLog_;
     std::map<const void*, std::string> addressLabels_;
     int keyHandlersSeen_ = 0;
+    bool busVoltageUnwritten_ = false;
 };
 
 // Ends the run: the module did something the simulator's panel system does not allow.

@@ -51,6 +51,23 @@ TEST(PanelHostTest, TheTitleStringLivesOnlyUntilTheNextServiceCall) {
     EXPECT_EQ(title, nullptr);
 }
 
+TEST(PanelHostTest, TheBusVoltageCanBeAnsweredWithoutWritingItsNumber) {
+    PanelHost host;
+    host.setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, 28.5);
+    const char* code = "(A:ELECTRICAL MAIN BUS VOLTAGE, Volts)";
+    double volts = -7.0;
+    host.setBusVoltageUnwritten(true);
+    service<panel::ExecuteCalculatorCode>(host)(code, &volts, nullptr, nullptr);
+    EXPECT_EQ(volts, -7.0);
+    host.setBusVoltageUnwritten(false);
+    service<panel::ExecuteCalculatorCode>(host)(code, &volts, nullptr, nullptr);
+    EXPECT_EQ(volts, 28.5);
+    std::vector<TraceEntry> calls = host.trace().calls("execute_calculator_code");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].result, "not written");
+    EXPECT_EQ(calls[1].result, "28.5");
+}
+
 TEST(PanelHostTest, KeyEventHandlersSeeEveryRaisedEventUntilUnregistered) {
     PanelHost host;
     static std::vector<uint32_t> seen;
