@@ -23,9 +23,9 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-// The DLLs every Windows machine has, and the simulator's SimConnect. The C++ runtime is linked in
-// statically, so a MinGW runtime DLL showing up here means a user's simulator would fail to load
-// the gauge.
+// The DLLs every Windows machine has, and the simulator's own SimConnect.dll. The C++ runtime is
+// linked in statically, so a MinGW runtime DLL showing up here means a user's simulator would
+// fail to load the gauge.
 const char* const kAllowedImports[] = {
     "KERNEL32.dll",
     "msvcrt.dll",
@@ -163,6 +163,18 @@ TEST_F(Imports, ComeOnlyFromWindowsOwnDlls) {
     // Either of these would load DLLs the import directory does not name.
     EXPECT_EQ(dll().directory(pe::kDelayImportDirectory).size, 0u) << "has delay-loaded imports";
     EXPECT_EQ(dll().directory(pe::kBoundImportDirectory).size, 0u) << "has bound imports";
+}
+
+TEST_F(Imports, NameSimConnectBesideTheSystemDlls) {
+    EXPECT_THAT(dll().importedDlls(),
+                UnorderedElementsAre("KERNEL32.dll", "msvcrt.dll", "SimConnect.dll"));
+}
+
+// SimConnect.dll exports its stdcall calls under their plain names; a decorated import
+// (`SimConnect_TransmitClientEvent@24`) would fail to bind in the simulator.
+TEST_F(Imports, FromSimConnectAreItsCallsByTheirUndecoratedNames) {
+    EXPECT_THAT(dll().importsFrom("SimConnect.dll"),
+                UnorderedElementsAre("SimConnect_TransmitClientEvent"));
 }
 
 TEST_F(PanelBitmap, IsStoredOnceInUsEnglishOnly) {
