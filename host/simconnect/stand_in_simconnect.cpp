@@ -124,7 +124,9 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
     World& w = world();
     Connection connection{++w.connectionsMade, name, {}};
     w.connections.push_back(connection);
-    *handle = reinterpret_cast<simconnect::Handle>(connection.number);
+    // A handle is an opaque number to the client, never an address it could follow.
+    *handle = reinterpret_cast<simconnect::Handle>(  // NOLINT(performance-no-int-to-ptr)
+        connection.number);
     return record("SimConnect_Open", args, simconnect::kOk,
                   "opened " + handleText(*handle) + " for client " + textArg(name));
 }
