@@ -325,6 +325,7 @@ TEST_F(CockpitSyncTest, SaveToggleCycleSpansTwoModuleLifetimes) {
     service(gauge_service::kPreUpdate);
     EXPECT_EQ(saveToggle, 1);
     EXPECT_EQ(savedToggle(), 1);
+    ASSERT_FALSE(keysSince(from).empty());
     EXPECT_EQ(keysSince(from).back(), (std::pair<uint32_t, uint32_t>{66512, 0}));
     // Sent once the file holds the 1: after the save's sunshade read, before the snapshot.
     ASSERT_GE(host.trace().size(), 4u);
@@ -382,17 +383,29 @@ TEST_F(CockpitSyncTest, SaveToggleWaitsWhileTheEngineSwitchIsOn) {
     EXPECT_EQ(savedToggle(), 2);
 }
 
-TEST_F(CockpitSyncTest, SaveToggleOutsideTheCycleSurvivesEverySave) {
-    for (int16_t toggle : {int16_t{3}, int16_t{-1}, int16_t{32767}}) {
-        SCOPED_TRACE(toggle);
-        writeState(switchesOff(toggle));
+// One lifetime with the engine switch off: the first pre-initialise and the restore after the
+// start each take their step, a 0 that became 1 waits for the next lifetime, and a value outside
+// the cycle is never changed and written back as it was by every save.
+TEST_F(CockpitSyncTest, SaveToggleStepsOfOneLifetimeAndValuesOutsideTheCycle) {
+    const struct {
+        int16_t fromFile;
+        int16_t afterPreInitialise;
+        int16_t afterStart;
+    } cases[] = {
+        {0, 0, 1}, {1, 2, 0}, {2, 2, 0}, {3, 3, 3}, {-1, -1, -1}, {32767, 32767, 32767},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fromFile);
+        writeState(switchesOff(c.fromFile));
         startModuleLifetime();
         service(gauge_service::kPreInitialize);
+        EXPECT_EQ(savedToggle(), c.afterPreInitialise);
         restorePending = 1;
         service(gauge_service::kPreUpdate, 70);
+        EXPECT_EQ(saveToggle, c.afterStart);
+        EXPECT_EQ(savedToggle(), c.afterStart);
         saveCockpitState(readAircraftTitle());
-        EXPECT_EQ(saveToggle, toggle);
-        EXPECT_EQ(savedToggle(), toggle);
+        EXPECT_EQ(savedToggle(), c.afterStart);
     }
 }
 
