@@ -162,6 +162,21 @@ TEST_F(CockpitSyncTest, PostInstallWalksTheChainAndOnlyTheFirstElementsImageWord
     }
 }
 
+TEST_F(CockpitSyncTest, PostInstallSetsTheOptionsInTheirOrderAndOnlyTo1) {
+    Chain chain(1, {1, 0, 0}, false);
+    header.elementList = &chain.first;
+    header.parameters = "gtn765";
+    host.setNamedValue("F165", -4.0);
+    std::size_t from = host.trace().size();
+    service(gauge_service::kPostInstall);
+    std::vector<std::string> sets;
+    for (const TraceEntry& entry : host.trace().calls("set_named_variable_value", from)) {
+        sets.push_back(entry.note + "=" + entry.args[1]);
+    }
+    EXPECT_THAT(sets, ElementsAre("F165=1", "F175=1"));
+    EXPECT_EQ(host.trace().size() - from, 2u);
+}
+
 TEST_F(CockpitSyncTest, PostInstallOnAHeaderWithoutElementsOnlyForgetsTheOldOnes) {
     ElementHeader* none = nullptr;
     for (ElementHeader** list : {static_cast<ElementHeader**>(nullptr), &none}) {
