@@ -14,7 +14,7 @@ struct AvionicsOption {
     bool mgns;
 };
 
-// The panel entry names one installed avionics fit; the GTN 765 stands for both GTN units.
+// The panel entry names one avionics fit; `gtn765` is the fit with both GTN units.
 constexpr AvionicsOption kAvionicsOptions[] = {
     {"gtn65", true, false, false},
     {"gtn765", true, true, false},
@@ -36,8 +36,8 @@ uint32_t loadedImageWord(const ElementHeader& element) {
     return image.imageData[kImageDataWordAtOffset80];
 }
 
-// Options are only ever switched on here: a panel entry without a keyword leaves a fit that the
-// cockpit already shows in place.
+// Options are only ever switched on; nothing in the module switches them off again, so a later
+// gauge without a keyword leaves the fit in place.
 void setAvionicsOptions(const char* parameter) {
     for (const AvionicsOption& option : kAvionicsOptions) {
         if (std::strcmp(parameter, option.keyword) != 0) {

@@ -23,8 +23,8 @@ constexpr uint32_t kSaveCycleStarted = 66512;
 constexpr uint32_t kLeversClosed = 0;
 constexpr uint32_t kLeversOpen = 16383;
 
-// The restore after the start waits for the simulation to settle: the last two ticks before a
-// periodic check. The check itself runs on tick 70 only, the one tick above 65 that divides by 10.
+// The restore after the start runs on tick 69 or 70, the last two before a periodic check. The
+// check itself runs on tick 70 only, the one tick above 65 that divides by 10.
 constexpr int16_t kRestoreAfterTick = 68;
 constexpr int16_t kCheckAfterTick = 65;
 constexpr int16_t kCheckEvery = 10;
@@ -45,8 +45,8 @@ void saveState() {
     saveCockpitState(readAircraftTitle());
 }
 
-// The valve and both levers move together, so the engine never sees an open valve with its
-// levers shut or the other way round.
+// Whenever the valve is moved to match the engine switch, both levers follow it: fully closed
+// with the valve shut, fully open with it open.
 void moveFuelValveAndLevers(uint32_t leverPosition) {
     trigger_key_event(kToggleFuelValve, 0);
     trigger_key_event(kSetFirstLever, leverPosition);

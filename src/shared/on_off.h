@@ -1,5 +1,5 @@
-// Whether a switch or a simulator system is off. Only an exact zero is off: a reading of NaN or
-// of some stray small value counts as on, as the cockpit's own logic always treated it.
+// Whether a cockpit switch or a simulator system is off. Only an exact zero (or minus zero) is
+// off: NaN and any stray small reading count as on.
 #pragma once
 
 inline bool isOff(double value) {
