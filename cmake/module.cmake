@@ -62,6 +62,8 @@ add_library(qn_module_code OBJECT
     src/cockpit/cockpit_state.cpp
     src/cockpit/cockpit_variables.cpp
     src/cockpit/state_file.cpp
+    src/cockpit/avionics_options.cpp
+    src/cockpit/cockpit_sync.cpp
     src/cockpit/service_handler.cpp
     src/controls/connection.cpp
     src/controls/force_trim.cpp

@@ -32,6 +32,30 @@ GaugeInstance::GaugeInstance(const GaugeHeader& moduleHeader, std::optional<std:
     module_->instances_.push_back(this);
     header_.userData = nullptr;
     header_.parameters = parameters_ ? parameters_->c_str() : nullptr;
+    header_.elementList = &firstElement_;
+    const ElementHeader* moduleFirst =
+        moduleHeader.elementList != nullptr ? *moduleHeader.elementList : nullptr;
+    if (moduleFirst != nullptr) {
+        moduleElement_ = *reinterpret_cast<const StaticImageElement*>(moduleFirst);
+        setElements({kLoadedImageWord});
+    }
+}
+
+void GaugeInstance::setElements(const std::vector<uint32_t>& imageWords) {
+    elements_.assign(imageWords.size(), moduleElement_);
+    successorLists_.assign(imageWords.size(), {nullptr, nullptr});
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        ElementHeader& element = elements_[i].header;
+        element.gauge = &header_;
+        element.previous = i > 0 ? &elements_[i - 1].header : nullptr;
+        element.successors = nullptr;
+        if (i + 1 < elements_.size()) {
+            successorLists_[i][0] = &elements_[i + 1].header;
+            element.successors = successorLists_[i].data();
+        }
+        elements_[i].imageData[kImageDataWordAtOffset80] = imageWords[i];
+    }
+    firstElement_ = elements_.empty() ? nullptr : &elements_[0].header;
 }
 
 GaugeInstance::~GaugeInstance() {

@@ -2,6 +2,7 @@
 // `Linkage`, hand over the panel service table, call init and deinit, run gauge instances.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,18 @@ class GaugeInstance {
     GaugeHeader& header() { return header_; }
     bool isConnected() const { return connected_; }
 
+    // The instance's element records, as the panel system keeps them: copies of the module's
+    // first element, whose image data the panel system fills. An instance starts with one,
+    // its image loaded (a non-zero word at byte offset 80). This gives it a chain instead, one
+    // element per word at offset 80, each the only successor of the one before; the last has
+    // no successor list. No words: a header without elements.
+    void setElements(const std::vector<uint32_t>& imageWords);
+    std::size_t elementCount() const { return elements_.size(); }
+    ElementHeader* element(std::size_t i) { return &elements_.at(i).header; }
+
+    // The word the panel system leaves at offset 80 once it has loaded an element's image.
+    static constexpr uint32_t kLoadedImageWord = 1;
+
     // Gauge service 14; false, and nothing sent, when the gauge is connected already.
     bool connect();
     // Gauge service 15, connected or not.
@@ -52,7 +65,11 @@ class GaugeInstance {
 
     GaugeHeader header_;
     std::optional<std::string> parameters_;
-    LoadedModule* module_;  // null once the module is unloaded
+    StaticImageElement moduleElement_{};  // the module's first element record, as a pattern
+    std::vector<StaticImageElement> elements_;
+    std::vector<std::array<ElementHeader*, 2>> successorLists_;  // the next element, then null
+    ElementHeader* firstElement_ = nullptr;  // the word the header's element list points at
+    LoadedModule* module_;                   // null once the module is unloaded
     bool connected_ = false;
 };
 

@@ -49,6 +49,11 @@ class PanelHost {
     void setNamedValue(const std::string& name, double value);
     // The main bus voltage code is answered, but its number is not written out.
     void setBusVoltageUnwritten(bool unwritten) { busVoltageUnwritten_ = unwritten; }
+    // The simulator's systems answer the key events the module sends: a toggle turns an off
+    // (exactly 0.0) system on as 1.0 and any other value off, a set takes the event's value.
+    // `systemEffect` names what an event acts on, as the trace notes it; null for the others.
+    struct SystemEffect;
+    static const SystemEffect* systemEffect(uint32_t event);
     std::optional<double> namedValue(const std::string& name) const;
 
     // The simulator raises a key event: every registered handler sees it.
@@ -97,6 +102,7 @@ class PanelHost {
     void trace(const char* service, std::vector<std::string> args, std::string result = {},
                std::string note = {});
     std::string simVarNote(int32_t var, int32_t units) const;
+    std::string actOnSystem(uint32_t event, uint32_t value);
     const std::string* varName(int32_t var) const;
     const std::string* unitsName(int32_t units) const;
 
@@ -119,6 +125,15 @@ class PanelHost {
     std::map<const void*, std::string> addressLabels_;
     int keyHandlersSeen_ = 0;
     bool busVoltageUnwritten_ = false;
+};
+
+struct PanelHost::SystemEffect {
+    enum class Action { Toggle, SetOnOff, SetValue, SetSixteenths };
+    uint32_t event;
+    const char* variable;
+    const char* units;
+    int32_t index;
+    Action action;
 };
 
 // Ends the run: the module did something the simulator's panel system does not allow.

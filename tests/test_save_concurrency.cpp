@@ -66,9 +66,10 @@ class SaveConcurrencyTest : public ModuleTest {
     void connectMine() {
         host.setTitle("TK-247 Mine");
         host.setSimVar("DECISION HEIGHT", "feet", 0, 200.0);
-        host.setSimVar("KOHLSMAN SETTING MB", "millibars", 0, 1013.25);
         GaugeInstance& gauge = newGauge();
         gauge.service(gauge_service::kConnect);
+        // The restore set the altimeter from the file; the pilot sets it again.
+        host.setSimVar("KOHLSMAN SETTING MB", "millibars", 0, 1013.25);
         gauge.service(gauge_service::kPreUpdate);
     }
 

@@ -1,9 +1,19 @@
-#include "cockpit/cockpit_variables.h"
+#include "cockpit/avionics_options.h"
+#include "cockpit/cockpit_sync.h"
 #include "module/gauge_object.h"
 
-// Of the gauge's services, only pre-update has work yet: the snapshot that a later save stores.
-void QN_247_STF::handleService(GaugeHeader* /*header*/, int32_t service) {
-    if (service == gauge_service::kPreUpdate) {
-        refreshSystemSnapshot();
+void QN_247_STF::handleService(GaugeHeader* header, int32_t service) {
+    switch (service) {
+        case gauge_service::kPostInstall:
+            installAvionicsOptions(*this, *header);
+            return;
+        case gauge_service::kPreInitialize:
+            firstInitialisation();
+            return;
+        case gauge_service::kPreUpdate:
+            preUpdateSchedule();
+            return;
+        default:
+            return;
     }
 }

@@ -29,6 +29,11 @@ inline int16_t low16Bits(int32_t value) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
 }
 
+// The low 32 bits of a 64-bit value, two's complement: -1 gives 0xFFFFFFFF.
+inline uint32_t low32Bits(int64_t value) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
+}
+
 // A signed value as the 32-bit parameter of a key event (two's complement).
 inline uint32_t asKeyEventValue(int32_t value) {
     return static_cast<uint32_t>(value);

@@ -32,11 +32,11 @@ printf "$(sed 's/\([0-9a-f][0-9a-f]\) */\\x\1/g' <<<"$other")" >"$work/Vornal/TK
 {
     echo 'title "TK-247 Mine"'
     echo 'simvar "DECISION HEIGHT" feet 0 200'
-    echo 'simvar "KOHLSMAN SETTING MB" millibars 0 1013.25'
     echo "file \"Vornal\\TK247\\TK-247 Mine.qnst\" hex $mine"
     echo 'load'
     echo 'gauge g'
     echo 'connect g'
+    echo 'simvar "KOHLSMAN SETTING MB" millibars 0 1013.25'
     echo 'service g pre-update'
     for _ in $(seq "$saves"); do echo 'key 65575'; done
     echo "expect file \"Vornal\\TK247\\TK-247 Mine.qnst\" hex $saved"

@@ -79,6 +79,7 @@ std::string bytesText(const std::vector<uint8_t>& bytes) {
 const ScenarioRunner::Command ScenarioRunner::kExpectations[] = {
     {"keys", &ScenarioRunner::expectKeys, false},
     {"lvar", &ScenarioRunner::expectLvar, false},
+    {"simvar", &ScenarioRunner::expectSimVar, false},
     {"file", &ScenarioRunner::expectFile, false},
     {"state", &ScenarioRunner::expectState, false},
     {"folder", &ScenarioRunner::expectFolder, false},
@@ -146,6 +147,27 @@ bool ScenarioRunner::expectLvar(const ScenarioLine& line) {
     std::string detail =
         "expected " + wantedText + "; it is " + (actual ? formatNumber(*actual) : "absent");
     verdict(line, absent ? !actual : actual && sameNumber(*actual, *wanted), detail);
+    return true;
+}
+
+// A simulator variable as the simulator holds it now: set by the scenario, or moved by the key
+// events the module sent. One never set reads 0, as the module would read it.
+bool ScenarioRunner::expectSimVar(const ScenarioLine& line) {
+    const char* usage = "usage: expect simvar \"NAME\" UNITS INDEX VALUE";
+    std::optional<int64_t> index =
+        line.words.size() == 6 ? parseInteger(line.words[4]) : std::nullopt;
+    std::optional<double> parsed =
+        line.words.size() == 6 ? parseNumber(line.words[5]) : std::nullopt;
+    if (!index || *index < INT32_MIN || *index > INT32_MAX || !parsed) {
+        return error(line, usage);
+    }
+    if (checking_) {
+        return true;
+    }
+    double wanted = parsed.value_or(0.0);
+    double actual = host_.simVar(line.words[2], line.words[3], static_cast<int32_t>(*index));
+    verdict(line, sameNumber(actual, wanted),
+            "expected " + formatNumber(wanted) + "; it is " + formatNumber(actual));
     return true;
 }
 

@@ -112,6 +112,7 @@ const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
     {"load", &ScenarioRunner::doLoad, true},
     {"unload", &ScenarioRunner::doUnload, true},
     {"gauge", &ScenarioRunner::doGauge, false},
+    {"elements", &ScenarioRunner::doElements, false},
     {"connect", &ScenarioRunner::doConnect, true},
     {"disconnect", &ScenarioRunner::doDisconnect, true},
     {"service", &ScenarioRunner::doService, true},
@@ -436,6 +437,36 @@ bool ScenarioRunner::doGauge(const ScenarioLine& line) {
         return error(line, "the module offers no gauge STF");
     }
     gauges_[line.words[1]] = std::make_unique<GaugeInstance>(*stf, parameter);
+    return true;
+}
+
+// The gauge's element records: a chain, one element per image word (the word at byte offset 80),
+// or none at all. The module reads them when it connects and on post-install.
+bool ScenarioRunner::doElements(const ScenarioLine& line) {
+    const char* usage = "usage: elements GAUGE WORD... | elements GAUGE none";
+    if (line.words.size() < 3) {
+        return error(line, usage);
+    }
+    std::vector<uint32_t> words;
+    bool none = line.words[2] == "none" && !line.quoted[2] && line.words.size() == 3;
+    for (std::size_t i = 2; i < line.words.size() && !none; ++i) {
+        std::optional<uint32_t> word = parseWord32(line.words[i]);
+        if (!word) {
+            return error(line, usage);
+        }
+        words.push_back(*word);
+    }
+    if (checking_) {
+        return knowsGauge(line, 1);
+    }
+    GaugeInstance* gauge = gaugeNamed(line, 1);
+    if (gauge == nullptr) {
+        return false;
+    }
+    if (gauge->isConnected()) {
+        return error(line, "gauge " + line.words[1] + " is connected; its elements are set before");
+    }
+    gauge->setElements(words);
     return true;
 }
 

@@ -62,6 +62,7 @@ class ScenarioRunner {
     bool doLoad(const ScenarioLine& line);
     bool doUnload(const ScenarioLine& line);
     bool doGauge(const ScenarioLine& line);
+    bool doElements(const ScenarioLine& line);
     bool doConnect(const ScenarioLine& line);
     bool doDisconnect(const ScenarioLine& line);
     bool doService(const ScenarioLine& line);
@@ -71,6 +72,7 @@ class ScenarioRunner {
 
     bool expectKeys(const ScenarioLine& line);
     bool expectLvar(const ScenarioLine& line);
+    bool expectSimVar(const ScenarioLine& line);
     bool expectFile(const ScenarioLine& line);
     bool expectCalls(const ScenarioLine& line);
     bool expectGauge(const ScenarioLine& line);

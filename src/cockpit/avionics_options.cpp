@@ -1,0 +1,79 @@
+#include "cockpit/avionics_options.h"
+
+#include <cstring>
+
+#include "cockpit/cockpit_variables.h"
+#include "module/panel_services.h"
+
+namespace {
+
+struct AvionicsOption {
+    const char* keyword;
+    bool f165;
+    bool f175;
+    bool mgns;
+};
+
+// The panel entry names one avionics fit; `gtn765` is the fit with both GTN units.
+constexpr AvionicsOption kAvionicsOptions[] = {
+    {"gtn65", true, false, false},
+    {"gtn765", true, true, false},
+    {"gtn75", false, true, false},
+    {"mstar", false, false, true},
+};
+
+ElementHeader* firstElementOf(const GaugeHeader& header) {
+    return header.elementList != nullptr ? *header.elementList : nullptr;
+}
+
+ElementHeader* nextElement(const ElementHeader& element) {
+    return element.successors != nullptr ? element.successors[0] : nullptr;
+}
+
+// The image-data word the panel system fills once it has loaded the element's bitmap.
+uint32_t loadedImageWord(const ElementHeader& element) {
+    const auto& image = reinterpret_cast<const StaticImageElement&>(element);
+    return image.imageData[kImageDataWordAtOffset80];
+}
+
+// Options are only ever switched on; nothing in the module switches them off again, so a later
+// gauge without a keyword leaves the fit in place.
+void setAvionicsOptions(const char* parameter) {
+    for (const AvionicsOption& option : kAvionicsOptions) {
+        if (std::strcmp(parameter, option.keyword) != 0) {
+            continue;
+        }
+        if (option.f165) {
+            set_named_variable_value(cockpitVarIds.f165Id, 1.0);
+        }
+        if (option.f175) {
+            set_named_variable_value(cockpitVarIds.f175Id, 1.0);
+        }
+        if (option.mgns) {
+            set_named_variable_value(cockpitVarIds.mgnsId, 1.0);
+        }
+    }
+}
+
+}  // namespace
+
+void installAvionicsOptions(QN_247_STF& gauge, const GaugeHeader& header) {
+    clearElements(gauge.elements);
+    gauge.rememberedElement = nullptr;
+    ElementHeader* first = firstElementOf(header);
+    if (first == nullptr) {
+        return;
+    }
+    for (ElementHeader* element = first; element != nullptr; element = nextElement(*element)) {
+        // A list that can't grow only loses the record of the later elements; the walk itself
+        // and the options depend on the first element alone.
+        appendElement(gauge.elements, element);
+    }
+    if (loadedImageWord(*first) == 0) {
+        return;
+    }
+    gauge.rememberedElement = first;
+    if (header.parameters != nullptr && header.parameters[0] != '\0') {
+        setAvionicsOptions(header.parameters);
+    }
+}

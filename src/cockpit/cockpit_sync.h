@@ -1,0 +1,16 @@
+// Keeping the simulator's systems in line with the cockpit's switches: the one-time work of the
+// first pre-initialise of a module lifetime, and the schedule that every pre-update runs.
+#pragma once
+
+#include <cstdint>
+
+// Pre-initialise: runs only once per module lifetime (while `initCount` is 0).
+void firstInitialisation();
+
+// Pre-update: the restore after the simulation's start, the snapshot, the periodic check and the
+// tick, in that order.
+void preUpdateSchedule();
+
+// The parameter of the avionics-master event: `key_on` truncated toward zero to 64 bits, of which
+// the low 32 are sent.
+uint32_t avionicsMasterValue(double keyOn);
