@@ -15,6 +15,7 @@
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/state_file.h"
 #include "cockpit/state_record.h"
+#include "controls/connection.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
 #include "module/gauge_entry.h"
@@ -228,7 +229,7 @@ TEST_F(CockpitSyncTest, PeriodicCheckComesOnPreUpdate71AndEvery70thAfterIt) {
             EXPECT_EQ(countSince("get_named_variable_value", from), 4u);
         } else {
             EXPECT_EQ(countSince("aircraft_varget", from), 2u) << "the snapshot alone";
-            EXPECT_EQ(host.trace().size() - from, 2u) << number;
+            EXPECT_EQ(host.trace().size() - from, 3u) << number << ": the snapshot and the bus";
         }
         highest = std::max(highest, updateTick);
         EXPECT_GE(updateTick, 1);
@@ -275,17 +276,17 @@ TEST_F(CockpitSyncTest, RestoreAtTick70IsFollowedBySnapshotAndCheckInTheSameCall
         if (entry.service == "aircraft_varget") {
             order.push_back(entry.note);
         } else if (entry.service == "execute_calculator_code") {
-            order.push_back("title");
+            order.push_back(entry.args[0] == "\"(A:TITLE, String)\"" ? "title" : "bus");
         }
     }
     // The restore with key events reads alternator and beacon, then the fuel valve; the snapshot
-    // follows, then the check's four systems.
+    // follows, then the check's four systems, and last the bus.
     EXPECT_THAT(
         order, ElementsAre("title", "GENERAL ENG MASTER ALTERNATOR in bool", "LIGHT BEACON in bool",
                            "GENERAL ENG FUEL VALVE in bool", "DECISION HEIGHT in feet",
                            "KOHLSMAN SETTING MB in millibars", "GENERAL ENG FUEL VALVE in bool",
                            "LIGHT NAV in bool", "ELECTRICAL MASTER BATTERY in bool",
-                           "AVIONICS MASTER SWITCH in bool"));
+                           "AVIONICS MASTER SWITCH in bool", "bus"));
     EXPECT_EQ(updateTick, 1);
     EXPECT_EQ(initCount, 2u);
     EXPECT_EQ(restorePending, 0);
@@ -342,10 +343,11 @@ TEST_F(CockpitSyncTest, SaveToggleCycleSpansTwoModuleLifetimes) {
     EXPECT_EQ(savedToggle(), 1);
     ASSERT_FALSE(keysSince(from).empty());
     EXPECT_EQ(keysSince(from).back(), (std::pair<uint32_t, uint32_t>{66512, 0}));
-    // Sent once the file holds the 1: after the save's sunshade read, before the snapshot.
-    ASSERT_GE(host.trace().size(), 4u);
-    EXPECT_EQ(host.trace().entries()[host.trace().size() - 4].service, "get_named_variable_value");
-    EXPECT_EQ(host.trace().entries()[host.trace().size() - 3].service, "trigger_key_event");
+    // Sent once the file holds the 1: after the save's sunshade read, before the snapshot (two
+    // reads) and the bus read.
+    ASSERT_GE(host.trace().size(), 5u);
+    EXPECT_EQ(host.trace().entries()[host.trace().size() - 5].service, "get_named_variable_value");
+    EXPECT_EQ(host.trace().entries()[host.trace().size() - 4].service, "trigger_key_event");
     EXPECT_EQ(countSince("get_named_variable_value", trace), 2u)
         << "onoff, and the save's sunshade";
 
@@ -423,5 +425,68 @@ TEST_F(CockpitSyncTest, SaveToggleStepsOfOneLifetimeAndValuesOutsideTheCycle) {
         EXPECT_EQ(savedToggle(), c.afterStart);
     }
 }
+
+}  // namespace
+
+namespace {
+
+struct BusCase {
+    const char* name;
+    double volts;
+    bool unwritten;  // the panel system answers the bus code without writing its number
+    bool clears;
+};
+
+// Only a bus that reads exactly zero, or that the panel system leaves unwritten, has no power.
+const BusCase kBusCases[] = {
+    {"zero", 0.0, false, true},           {"negative zero", -0.0, false, true},
+    {"left unwritten", 28.0, true, true}, {"negative", -12.0, false, false},
+    {"tiny", 1e-300, false, false},       {"smallest denormal", 5e-324, false, false},
+    {"powered", 28.0, false, false},
+};
+
+void PrintTo(const BusCase& bus, std::ostream* out) {
+    *out << bus.name;
+}
+
+class BusTest : public CockpitSyncTest, public ::testing::WithParamInterface<BusCase> {
+  protected:
+    void SetUp() override {
+        CockpitSyncTest::SetUp();
+        openConnection();
+        ASSERT_NE(connectionState, nullptr);
+    }
+    void TearDown() override {
+        closeConnection();
+        CockpitSyncTest::TearDown();
+    }
+};
+
+TEST_P(BusTest, EveryPreUpdateClearsBothTrimCentresOnlyWhileTheBusHasNoPower) {
+    const BusCase& bus = GetParam();
+    host.setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, bus.volts);
+    host.setBusVoltageUnwritten(bus.unwritten);
+    TrimState& trim = connectionState->trimState;
+    // The 71st pre-update also runs the periodic check: the bus test comes after it as well.
+    for (int tick : {1, 71}) {
+        trim.pitchCentre = 0.25;
+        trim.rollCentre = -0.5;
+        trim.pitchOutput = 4095;
+        std::size_t from = host.trace().size();
+        service(gauge_service::kPreUpdate, tick == 1 ? 1 : 70);
+        EXPECT_EQ(trim.pitchCentre, bus.clears ? 0.0 : 0.25) << "pre-update " << tick;
+        EXPECT_EQ(trim.rollCentre, bus.clears ? 0.0 : -0.5) << "pre-update " << tick;
+        EXPECT_EQ(trim.pitchOutput, 4095) << "nothing but the centres changes";
+        EXPECT_EQ(countSince("execute_calculator_code", from), tick == 1 ? 1u : 70u)
+            << "one bus read a pre-update";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Voltages, BusTest, ::testing::ValuesIn(kBusCases),
+                         [](const ::testing::TestParamInfo<BusCase>& busCase) {
+                             std::string name = busCase.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 }  // namespace

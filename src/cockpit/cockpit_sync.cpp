@@ -5,6 +5,8 @@
 #include "cockpit/cockpit_state.h"
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/state_file.h"
+#include "controls/connection.h"
+#include "controls/force_trim.h"
 #include "module/panel_services.h"
 #include "shared/number_conversion.h"
 #include "shared/on_off.h"
@@ -123,6 +125,17 @@ void periodicCheck() {
     updateTick = 0;
 }
 
+// With no power on the main bus the force trim holds no centre, so the stick passes straight
+// through; a negative or tiny voltage is still power. Read on every pre-update, whatever came
+// before it.
+void clearTrimCentresWhileUnpowered() {
+    bool unpowered = readBusVoltage() == 0.0;  // -0.0 too
+    if (unpowered && connectionState != nullptr) {
+        connectionState->trimState.pitchCentre = 0.0;
+        connectionState->trimState.rollCentre = 0.0;
+    }
+}
+
 }  // namespace
 
 uint32_t avionicsMasterValue(double keyOn) {
@@ -152,4 +165,5 @@ void preUpdateSchedule() {
         periodicCheck();
     }
     ++updateTick;
+    clearTrimCentresWhileUnpowered();
 }
