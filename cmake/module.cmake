@@ -51,6 +51,13 @@ else()
     target_link_libraries(qn_simconnect INTERFACE stf_simconnect)
 endif()
 
+# The settings file's reader: kernel32's own on Windows, which every program links; natively the
+# stand-in's.
+add_library(qn_profile INTERFACE)
+if(NOT WIN32)
+    target_link_libraries(qn_profile INTERFACE stf_profile)
+endif()
+
 add_library(qn_module_code OBJECT
     src/module/exported_records.cpp
     src/module/element_routines.cpp
@@ -70,10 +77,10 @@ add_library(qn_module_code OBJECT
 )
 target_include_directories(qn_module_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_module_code PRIVATE ${QN_MODULE_FLAGS})
-target_link_libraries(qn_module_code PUBLIC qn_state_format qn_simconnect)
+target_link_libraries(qn_module_code PUBLIC qn_state_format qn_simconnect qn_profile)
 
 add_library(QN_247_STF SHARED $<TARGET_OBJECTS:qn_module_code>)
-target_link_libraries(QN_247_STF PRIVATE qn_state_format qn_simconnect)
+target_link_libraries(QN_247_STF PRIVATE qn_state_format qn_simconnect qn_profile)
 set_target_properties(QN_247_STF PROPERTIES PREFIX "" OUTPUT_NAME QN_247_STF)
 
 if(WIN32)
