@@ -106,7 +106,9 @@ extern "C" uint32_t QN_STDCALL GetPrivateProfileStringA(const char* section, con
     bool found = section != nullptr && key != nullptr && fileName != nullptr &&
                  findValue(fileName, section, key, value);
     if (!found) {
-        value = trimmed(defaultValue == nullptr ? "" : defaultValue);
+        // Windows drops the default's trailing spaces, and only those.
+        value = defaultValue == nullptr ? "" : defaultValue;
+        value.erase(value.find_last_not_of(' ') + 1);
     }
     std::size_t copied = value.size() < size ? value.size() : size - 1;
     std::memcpy(returned, value.data(), copied);

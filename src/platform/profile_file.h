@@ -2,9 +2,10 @@
 // on Windows; natively the stand-in host's, with the same contract.
 //
 // The value of `key` in `[section]` of `fileName`, both names matched without regard to case and
-// the value stripped of the blanks around it, or `defaultValue` when the file, the section or the
-// key is missing; copied into `returned`, cut to `size` - 1 characters and zero-terminated. The
-// result is the number of characters copied, the zero not counted.
+// the value stripped of the blanks around it, or `defaultValue` (without its trailing spaces) when
+// the file, the section or the key is missing; copied into `returned`, cut to `size` - 1
+// characters and zero-terminated. The result is the number of characters copied, the zero not
+// counted.
 #pragma once
 
 #include <cstdint>
