@@ -73,6 +73,8 @@ add_library(qn_module_code OBJECT
     src/cockpit/cockpit_sync.cpp
     src/cockpit/service_handler.cpp
     src/controls/connection.cpp
+    src/controls/connection_dispatch.cpp
+    src/controls/trim_release_binding.cpp
     src/controls/force_trim.cpp
 )
 target_include_directories(qn_module_code PUBLIC ${CMAKE_SOURCE_DIR}/src)

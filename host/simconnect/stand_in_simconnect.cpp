@@ -1,12 +1,29 @@
 // The stand-in for the simulator's SimConnect: the calls a client makes, checked and recorded as
-// the host's trace shows them, and what they mean to the simulator. One source for both builds:
-// libSimConnect.so for the native module, SimConnect.dll (undecorated stdcall names) for Wine.
+// the host's trace shows them, and a small model of what they mean to the simulator. One source
+// for both builds: libSimConnect.so for the native module, SimConnect.dll (undecorated stdcall
+// names) for Wine.
 //
 // A handle is the number of an open connection; numbers are never reused in one simulator's life,
 // so a closed connection's handle is refused like any other that was never handed out.
+//
+// The model. A client event stands for a simulator event it was mapped to, or for nothing outside
+// its client when mapped to "". An event the simulator raises goes down its event chain: every
+// notification group, of any client, that holds a client event standing for it, in order of the
+// group's priority (the smaller number first); each is sent the notification, and a maskable
+// member of a group in the maskable range stops it there. An event nobody stops reaches the
+// simulator, which acts on it. A group takes part only once its priority is set. A transmission
+// with the priority flag enters the chain at the priority it names, so groups above it never see
+// it. An input group that is on maps a button's down and up to client events. Messages wait in
+// one queue and reach the clients' dispatch routines only when the simulator runs its message
+// loop, which the host does between the module's calls.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/simconnect/stand_in_observer.h"
@@ -19,10 +36,56 @@ constexpr simconnect::Result kFail = static_cast<simconnect::Result>(0x80004005u
 constexpr simconnect::Result kInvalidArgument =
     static_cast<simconnect::Result>(0x80070057u);  // E_INVALIDARG
 
+constexpr uint32_t kPriorityLowest = 4000000000u;
+constexpr int32_t kFullDeflection = 16383;
+// One press of a trim switch moves the simulator's own trim by about 1% of its travel.
+constexpr int32_t kTrimStep = 164;
+// A message loop that keeps finding new messages is a client answering itself without end.
+constexpr std::size_t kMostDeliveriesPerLoop = 100000;
+
+struct Group {
+    bool prioritySet = false;
+    uint32_t priority = 0;
+    std::vector<std::pair<uint32_t, bool>> members;  // client event, maskable; in order added
+};
+
+struct InputMapping {
+    std::string definition;  // lower case
+    uint32_t downEvent;
+    uint32_t downValue;
+    uint32_t upEvent;
+    uint32_t upValue;
+    bool maskable;
+};
+
+struct InputGroup {
+    bool on = false;
+    uint32_t priority = kPriorityLowest;
+    std::vector<InputMapping> mappings;
+};
+
 struct Connection {
     uintptr_t number;
     std::string clientName;
     std::map<uint32_t, std::string> simEvents;  // client event -> simulator event ("" private)
+    std::map<uint32_t, Group> groups;
+    std::map<uint32_t, InputGroup> inputGroups;
+    std::vector<std::pair<std::string, uint32_t>> systemEvents;  // name, client event
+    simconnect::DispatchProc dispatch = nullptr;
+    void* context = nullptr;
+};
+
+struct Message {
+    uintptr_t connection;
+    std::vector<uint8_t> bytes;
+    uint32_t size;
+};
+
+struct Controls {
+    int32_t elevator = 0;
+    int32_t ailerons = 0;
+    int32_t elevatorTrim = 0;
+    int32_t aileronTrim = 0;
 };
 
 struct World {
@@ -30,7 +93,11 @@ struct World {
     void* observerContext = nullptr;
     uintptr_t connectionsMade = 0;
     std::vector<Connection> connections;
+    Controls controls;
     std::map<std::string, int32_t> simEventValues;
+    bool refuseOpens = false;
+    std::deque<Message> queue;
+    bool delivering = false;
 };
 
 World& world() {
@@ -78,20 +145,28 @@ std::string handleText(simconnect::Handle handle) {
     return handle == nullptr ? "null" : "connection " + number(reinterpret_cast<uintptr_t>(handle));
 }
 
-simconnect::Result record(const char* name, const std::vector<std::string>& args,
-                          simconnect::Result result, const std::string& note = {}) {
+std::string connectionText(uintptr_t connection) {
+    return "connection " + number(connection);
+}
+
+void observe(const char* name, const std::vector<std::string>& args, const std::string& result,
+             const std::string& note) {
     World& w = world();
     if (w.observer == nullptr) {
-        return result;
+        return;
     }
     std::vector<const char*> argTexts;
     argTexts.reserve(args.size());
     for (const std::string& arg : args) {
         argTexts.push_back(arg.c_str());
     }
-    std::string resultString = resultText(result);
-    StandInCall call{name, argTexts.data(), argTexts.size(), resultString.c_str(), note.c_str()};
+    StandInCall call{name, argTexts.data(), argTexts.size(), result.c_str(), note.c_str()};
     w.observer(w.observerContext, &call);
+}
+
+simconnect::Result record(const char* name, const std::vector<std::string>& args,
+                          simconnect::Result result, const std::string& note = {}) {
+    observe(name, args, resultText(result), note);
     return result;
 }
 
@@ -105,7 +180,141 @@ Connection* connectionFor(simconnect::Handle handle) {
     return nullptr;
 }
 
+Connection* connectionNumbered(uintptr_t number) {
+    for (Connection& connection : world().connections) {
+        if (connection.number == number) {
+            return &connection;
+        }
+    }
+    return nullptr;
+}
+
 const char* kNotOpen = "not an open connection";
+
+std::string lowerCase(const std::string& text) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+void queueMessage(uintptr_t connection, const void* bytes, uint32_t size) {
+    const auto* first = static_cast<const uint8_t*>(bytes);
+    world().queue.push_back({connection, std::vector<uint8_t>(first, first + size), size});
+}
+
+void queueEvent(uintptr_t connection, uint32_t group, uint32_t clientEvent, uint32_t data) {
+    SIMCONNECT_RECV_EVENT event{};
+    event.header = {sizeof event, 1, simconnect::kRecvIdEvent};
+    event.uGroupID = group;
+    event.uEventID = clientEvent;
+    event.dwData = data;
+    queueMessage(connection, &event, sizeof event);
+}
+
+// Clamped to the control's travel.
+int32_t travel(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, -kFullDeflection, kFullDeflection));
+}
+
+// The simulator acts on an event nobody stopped; what it did, for the trace.
+std::string simulatorActs(const std::string& simEvent, uint32_t data) {
+    Controls& controls = world().controls;
+    auto value = static_cast<int32_t>(data);
+    world().simEventValues[simEvent] = value;
+    int32_t* control = nullptr;
+    const char* name = nullptr;
+    if (simEvent == "AXIS_ELEVATOR_SET") {
+        controls.elevator = value;
+        control = &controls.elevator;
+        name = "elevator";
+    } else if (simEvent == "AXIS_AILERONS_SET") {
+        controls.ailerons = value;
+        control = &controls.ailerons;
+        name = "ailerons";
+    } else if (simEvent == "AXIS_ELEV_TRIM_SET") {
+        controls.elevatorTrim = travel(value);
+        control = &controls.elevatorTrim;
+        name = "elevator trim";
+    } else if (simEvent == "ELEV_TRIM_DN" || simEvent == "ELEV_TRIM_UP") {
+        int32_t step = simEvent == "ELEV_TRIM_DN" ? kTrimStep : -kTrimStep;
+        controls.elevatorTrim = travel(int64_t{controls.elevatorTrim} + step);
+        control = &controls.elevatorTrim;
+        name = "elevator trim";
+    } else if (simEvent == "AILERON_TRIM_RIGHT" || simEvent == "AILERON_TRIM_LEFT") {
+        int32_t step = simEvent == "AILERON_TRIM_RIGHT" ? kTrimStep : -kTrimStep;
+        controls.aileronTrim = travel(int64_t{controls.aileronTrim} + step);
+        control = &controls.aileronTrim;
+        name = "aileron trim";
+    } else {
+        return "the simulator takes " + simEvent + " " + std::to_string(value);
+    }
+    return std::string("reaches the simulator: ") + name + " " + std::to_string(*control);
+}
+
+struct ChainStop {
+    uint32_t priority;
+    uintptr_t connection;
+    uint32_t group;
+    uint32_t clientEvent;
+    bool masks;
+};
+
+// Sends `simEvent` down the chain from priority `entry` on; what happened, for the trace.
+std::string runChain(const std::string& simEvent, uint32_t data, uint32_t entry) {
+    std::vector<ChainStop> stops;
+    for (const Connection& connection : world().connections) {
+        for (const auto& [groupId, group] : connection.groups) {
+            if (!group.prioritySet || group.priority < entry) {
+                continue;
+            }
+            for (const auto& [clientEvent, maskable] : group.members) {
+                auto mapped = connection.simEvents.find(clientEvent);
+                if (mapped != connection.simEvents.end() && mapped->second == simEvent) {
+                    bool masks =
+                        maskable && group.priority >= simconnect::kGroupPriorityHighestMaskable;
+                    stops.push_back(
+                        {group.priority, connection.number, groupId, clientEvent, masks});
+                }
+            }
+        }
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const ChainStop& a, const ChainStop& b) {
+        return a.priority < b.priority;
+    });
+    std::string note;
+    for (const ChainStop& stop : stops) {
+        queueEvent(stop.connection, stop.group, stop.clientEvent, data);
+        note += "to " + connectionText(stop.connection) + " group " + number(stop.group) +
+                " as client event " + number(stop.clientEvent);
+        if (stop.masks) {
+            return note + ", masked there";
+        }
+        note += "; ";
+    }
+    return note + simulatorActs(simEvent, data);
+}
+
+// A client event raised for one client by its own input mapping.
+std::string raiseForClient(Connection& connection, uint32_t clientEvent, uint32_t data) {
+    auto mapped = connection.simEvents.find(clientEvent);
+    if (mapped != connection.simEvents.end() && !mapped->second.empty()) {
+        return runChain(mapped->second, data, 0);
+    }
+    std::string note;
+    for (const auto& [groupId, group] : connection.groups) {
+        for (const auto& member : group.members) {
+            if (member.first == clientEvent && group.prioritySet) {
+                queueEvent(connection.number, groupId, clientEvent, data);
+                note += (note.empty() ? "" : "; ") +
+                        ("to " + connectionText(connection.number) + " group " + number(groupId) +
+                         " as client event " + number(clientEvent));
+            }
+        }
+    }
+    return note.empty() ? "client event " + number(clientEvent) + " is in no group: nobody hears it"
+                        : note;
+}
 
 }  // namespace
 
@@ -122,11 +331,26 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
         return record("SimConnect_Open", args, kInvalidArgument, "no handle or no client name");
     }
     World& w = world();
-    Connection connection{++w.connectionsMade, name, {}};
+    if (w.refuseOpens) {
+        *handle = nullptr;
+        return record("SimConnect_Open", args, kFail, "the simulator refuses the connection");
+    }
+    Connection connection{++w.connectionsMade, name, {}, {}, {}, {}};
     w.connections.push_back(connection);
     // A handle is an opaque number to the client, never an address it could follow.
     *handle = reinterpret_cast<simconnect::Handle>(  // NOLINT(performance-no-int-to-ptr)
         connection.number);
+    // The open message says which simulator answered: its name and version words.
+    struct {
+        SIMCONNECT_RECV header;
+        char applicationName[256];
+        uint32_t version[4];
+    } open{};
+    open.header = {sizeof open, 1, simconnect::kRecvIdOpen};
+    std::snprintf(open.applicationName, sizeof open.applicationName, "%s", "Stand-in simulator");
+    open.version[0] = 10;
+    open.version[2] = 61259;
+    queueMessage(connection.number, &open, sizeof open);
     return record("SimConnect_Open", args, simconnect::kOk,
                   "opened " + handleText(*handle) + " for client " + textArg(name));
 }
@@ -139,6 +363,40 @@ simconnect::Result QN_STDCALL SimConnect_Close(simconnect::Handle handle) {
     }
     connections.erase(connections.begin() + (connection - connections.data()));
     return record("SimConnect_Close", {handleText(handle)}, simconnect::kOk);
+}
+
+simconnect::Result QN_STDCALL SimConnect_CallDispatch(simconnect::Handle handle,
+                                                      simconnect::DispatchProc dispatch,
+                                                      void* context) {
+    std::vector<std::string> args = {
+        handleText(handle), pointerArg(reinterpret_cast<void*>(dispatch)), pointerArg(context)};
+    Connection* connection = connectionFor(handle);
+    if (connection == nullptr) {
+        return record("SimConnect_CallDispatch", args, kFail, kNotOpen);
+    }
+    if (dispatch == nullptr) {
+        return record("SimConnect_CallDispatch", args, kInvalidArgument, "no dispatch routine");
+    }
+    connection->dispatch = dispatch;
+    connection->context = context;
+    return record("SimConnect_CallDispatch", args, simconnect::kOk,
+                  "the connection's messages go to the routine from the next message loop on");
+}
+
+simconnect::Result QN_STDCALL SimConnect_SubscribeToSystemEvent(simconnect::Handle handle,
+                                                                uint32_t clientEvent,
+                                                                const char* systemEventName) {
+    std::vector<std::string> args = {handleText(handle), number(clientEvent),
+                                     textArg(systemEventName)};
+    Connection* connection = connectionFor(handle);
+    if (connection == nullptr) {
+        return record("SimConnect_SubscribeToSystemEvent", args, kFail, kNotOpen);
+    }
+    if (systemEventName == nullptr) {
+        return record("SimConnect_SubscribeToSystemEvent", args, kInvalidArgument, "no name");
+    }
+    connection->systemEvents.emplace_back(lowerCase(systemEventName), clientEvent);
+    return record("SimConnect_SubscribeToSystemEvent", args, simconnect::kOk);
 }
 
 simconnect::Result QN_STDCALL SimConnect_MapClientEventToSimEvent(simconnect::Handle handle,
@@ -154,6 +412,88 @@ simconnect::Result QN_STDCALL SimConnect_MapClientEventToSimEvent(simconnect::Ha
     connection->simEvents[clientEvent] = simEvent;
     return record("SimConnect_MapClientEventToSimEvent", args, simconnect::kOk,
                   simEvent.empty() ? "a private event" : "");
+}
+
+simconnect::Result QN_STDCALL SimConnect_AddClientEventToNotificationGroup(
+    simconnect::Handle handle, uint32_t group, uint32_t clientEvent, simconnect::Bool maskable) {
+    std::vector<std::string> args = {handleText(handle), number(group), number(clientEvent),
+                                     std::to_string(maskable)};
+    Connection* connection = connectionFor(handle);
+    if (connection == nullptr) {
+        return record("SimConnect_AddClientEventToNotificationGroup", args, kFail, kNotOpen);
+    }
+    std::vector<std::pair<uint32_t, bool>>& members = connection->groups[group].members;
+    for (const auto& member : members) {
+        if (member.first == clientEvent) {
+            return record("SimConnect_AddClientEventToNotificationGroup", args, kFail,
+                          "already in the group");
+        }
+    }
+    members.emplace_back(clientEvent, maskable != 0);
+    return record("SimConnect_AddClientEventToNotificationGroup", args, simconnect::kOk);
+}
+
+simconnect::Result QN_STDCALL SimConnect_SetNotificationGroupPriority(simconnect::Handle handle,
+                                                                      uint32_t group,
+                                                                      uint32_t priority) {
+    std::vector<std::string> args = {handleText(handle), number(group), number(priority)};
+    Connection* connection = connectionFor(handle);
+    if (connection == nullptr) {
+        return record("SimConnect_SetNotificationGroupPriority", args, kFail, kNotOpen);
+    }
+    Group& set = connection->groups[group];
+    set.prioritySet = true;
+    set.priority = priority;
+    return record("SimConnect_SetNotificationGroupPriority", args, simconnect::kOk,
+                  priority >= simconnect::kGroupPriorityHighestMaskable
+                      ? "may mask its maskable members' events"
+                      : "above the maskable range: masks nothing");
+}
+
+simconnect::Result QN_STDCALL SimConnect_MapInputEventToClientEvent(
+    simconnect::Handle handle, uint32_t inputGroup, const char* definition, uint32_t downEvent,
+    uint32_t downValue, uint32_t upEvent, uint32_t upValue, simconnect::Bool maskable) {
+    std::vector<std::string> args = {
+        handleText(handle), number(inputGroup), textArg(definition), number(downEvent),
+        number(downValue),  number(upEvent),    number(upValue),     std::to_string(maskable)};
+    Connection* connection = connectionFor(handle);
+    if (connection == nullptr) {
+        return record("SimConnect_MapInputEventToClientEvent", args, kFail, kNotOpen);
+    }
+    if (definition == nullptr || *definition == '\0') {
+        return record("SimConnect_MapInputEventToClientEvent", args, kInvalidArgument,
+                      "no input definition");
+    }
+    connection->inputGroups[inputGroup].mappings.push_back(
+        {lowerCase(definition), downEvent, downValue, upEvent, upValue, maskable != 0});
+    return record("SimConnect_MapInputEventToClientEvent", args, simconnect::kOk);
+}
+
+simconnect::Result QN_STDCALL SimConnect_SetInputGroupState(simconnect::Handle handle,
+                                                            uint32_t inputGroup, uint32_t state) {
+    std::vector<std::string> args = {handleText(handle), number(inputGroup), number(state)};
+    Connection* connection = connectionFor(handle);
+    if (connection == nullptr) {
+        return record("SimConnect_SetInputGroupState", args, kFail, kNotOpen);
+    }
+    if (state != simconnect::kStateOn && state != simconnect::kStateOff) {
+        return record("SimConnect_SetInputGroupState", args, kInvalidArgument, "no such state");
+    }
+    connection->inputGroups[inputGroup].on = state == simconnect::kStateOn;
+    return record("SimConnect_SetInputGroupState", args, simconnect::kOk,
+                  state == simconnect::kStateOn ? "on" : "off");
+}
+
+simconnect::Result QN_STDCALL SimConnect_SetInputGroupPriority(simconnect::Handle handle,
+                                                               uint32_t inputGroup,
+                                                               uint32_t priority) {
+    std::vector<std::string> args = {handleText(handle), number(inputGroup), number(priority)};
+    Connection* connection = connectionFor(handle);
+    if (connection == nullptr) {
+        return record("SimConnect_SetInputGroupPriority", args, kFail, kNotOpen);
+    }
+    connection->inputGroups[inputGroup].priority = priority;
+    return record("SimConnect_SetInputGroupPriority", args, simconnect::kOk);
 }
 
 simconnect::Result QN_STDCALL SimConnect_TransmitClientEvent(simconnect::Handle handle,
@@ -172,17 +512,45 @@ simconnect::Result QN_STDCALL SimConnect_TransmitClientEvent(simconnect::Handle 
                       "client event " + number(clientEvent) +
                           " stands for no simulator event: nothing happens");
     }
-    // No other client intercepts anything yet: the event reaches the simulator, which takes its
-    // value (for an axis event, the control's new position).
-    auto value = static_cast<int32_t>(data);
-    world().simEventValues[mapped->second] = value;
+    uint32_t entry = 0;
+    if ((flags & simconnect::kEventFlagGroupIdIsPriority) != 0) {
+        entry = group;
+    } else {
+        // Sent from one of its own groups: it goes on below that group.
+        auto from = connection->groups.find(group);
+        if (from == connection->groups.end() || !from->second.prioritySet) {
+            return record("SimConnect_TransmitClientEvent", args, kInvalidArgument,
+                          "group " + number(group) + " has no priority to send from");
+        }
+        entry = from->second.priority + 1;
+    }
+    std::string simEvent = mapped->second;
     return record("SimConnect_TransmitClientEvent", args, simconnect::kOk,
-                  mapped->second + " " + std::to_string(value));
+                  simEvent + " " + std::to_string(static_cast<int32_t>(data)) + ": " +
+                      runChain(simEvent, data, entry));
 }
 
 void standInObserveCalls(StandInObserver observer, void* context) {
     world().observer = observer;
     world().observerContext = context;
+}
+
+bool standInControl(const char* control, int32_t* value) {
+    const Controls& controls = world().controls;
+    const std::string name = control == nullptr ? "" : control;
+    const std::tuple<const char*, int32_t> known[] = {
+        {"elevator", controls.elevator},
+        {"ailerons", controls.ailerons},
+        {"elevator trim", controls.elevatorTrim},
+        {"aileron trim", controls.aileronTrim},
+    };
+    for (const auto& [knownName, position] : known) {
+        if (name == knownName) {
+            *value = position;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool standInSimEventValue(const char* simEventName, int32_t* value) {
@@ -197,8 +565,135 @@ bool standInSimEventValue(const char* simEventName, int32_t* value) {
 
 void standInReset() {
     World& w = world();
+    w.simEventValues.clear();
     w.connectionsMade = 0;
     w.connections.clear();
-    w.simEventValues.clear();
+    w.controls = Controls{};
+    w.refuseOpens = false;
+    w.queue.clear();
+}
+
+void standInRefuseOpens(bool refuse) {
+    world().refuseOpens = refuse;
+}
+
+void standInRaiseSimEvent(const char* simEventName, uint32_t data) {
+    std::string simEvent = simEventName == nullptr ? "" : simEventName;
+    observe("simulator_event", {textArg(simEventName), number(data)}, "",
+            runChain(simEvent, data, 0));
+}
+
+void standInRaiseSystemEvent(const char* systemEventName) {
+    std::string name = lowerCase(systemEventName == nullptr ? "" : systemEventName);
+    std::string note;
+    for (const Connection& connection : world().connections) {
+        for (const auto& [subscribed, clientEvent] : connection.systemEvents) {
+            if (subscribed == name) {
+                queueEvent(connection.number, simconnect::kUnused, clientEvent, 0);
+                note += (note.empty() ? "to " : "; to ") + connectionText(connection.number) +
+                        " as client event " + number(clientEvent);
+            }
+        }
+    }
+    observe("system_event", {textArg(systemEventName)}, "",
+            note.empty() ? "no client is subscribed" : note);
+}
+
+void standInSetButton(const char* definition, bool down) {
+    std::string wanted = lowerCase(definition == nullptr ? "" : definition);
+    std::string note;
+    for (Connection& connection : world().connections) {
+        std::vector<std::pair<uint32_t, const InputGroup*>> groups;
+        for (const auto& [id, group] : connection.inputGroups) {
+            if (group.on) {
+                groups.emplace_back(id, &group);
+            }
+        }
+        std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+            return a.second->priority < b.second->priority;
+        });
+        bool masked = false;
+        for (const auto& entry : groups) {
+            for (const InputMapping& mapping : entry.second->mappings) {
+                if (masked || mapping.definition != wanted) {
+                    continue;
+                }
+                uint32_t clientEvent = down ? mapping.downEvent : mapping.upEvent;
+                if (clientEvent == simconnect::kUnused) {
+                    continue;
+                }
+                uint32_t value = down ? mapping.downValue : mapping.upValue;
+                note += (note.empty() ? "" : "; ") + raiseForClient(connection, clientEvent, value);
+                masked = mapping.maskable;
+            }
+        }
+    }
+    observe("simulator_button", {textArg(definition), down ? "down" : "up"}, "",
+            note.empty() ? "mapped by no input group that is on" : note);
+}
+
+void standInQueueMessage(const void* bytes, uint32_t size) {
+    for (const Connection& connection : world().connections) {
+        queueMessage(connection.number, bytes, size);
+    }
+}
+
+std::size_t standInDeliverMessages() {
+    World& w = world();
+    if (w.delivering) {
+        return 0;  // a client calling back into the loop: the loop already running goes on
+    }
+    w.delivering = true;
+    std::size_t delivered = 0;
+    std::deque<Message> kept;
+    while (!w.queue.empty() && delivered < kMostDeliveriesPerLoop) {
+        Message message = std::move(w.queue.front());
+        w.queue.pop_front();
+        Connection* connection = connectionNumbered(message.connection);
+        if (connection == nullptr) {
+            continue;  // closed: its messages went with it
+        }
+        if (connection->dispatch == nullptr) {
+            kept.push_back(std::move(message));
+            continue;
+        }
+        SIMCONNECT_RECV header{};
+        std::memcpy(&header, message.bytes.data(),
+                    std::min<std::size_t>(sizeof header, message.size));
+        std::string what = header.dwID == simconnect::kRecvIdOpen    ? "open"
+                           : header.dwID == simconnect::kRecvIdEvent ? "event"
+                           : header.dwID == simconnect::kRecvIdException
+                               ? "exception"
+                               : "kind " + number(header.dwID);
+        std::vector<std::string> args = {connectionText(message.connection), what,
+                                         number(message.size) + " bytes"};
+        if (header.dwID == simconnect::kRecvIdEvent &&
+            message.size >= sizeof(SIMCONNECT_RECV_EVENT)) {
+            SIMCONNECT_RECV_EVENT event{};
+            std::memcpy(&event, message.bytes.data(), sizeof event);
+            args.push_back("group " + (event.uGroupID == simconnect::kUnused
+                                           ? std::string("none")
+                                           : number(event.uGroupID)));
+            args.push_back("event " + number(event.uEventID));
+            args.push_back("data " + number(event.dwData));
+        }
+        observe("dispatch", args, "", "");
+        simconnect::DispatchProc routine = connection->dispatch;
+        void* context = connection->context;
+        // Exactly the bytes delivered: a routine that reads past them reads past the end of
+        // their allocation, where the sanitizers see it.
+        std::vector<uint8_t> exact(message.bytes.begin(), message.bytes.begin() + message.size);
+        routine(reinterpret_cast<SIMCONNECT_RECV*>(exact.data()), message.size, context);
+        ++delivered;
+    }
+    for (Message& message : kept) {
+        w.queue.push_back(std::move(message));
+    }
+    w.delivering = false;
+    return delivered;
+}
+
+std::size_t standInPendingMessages() {
+    return world().queue.size();
 }
 }

@@ -2,16 +2,41 @@
 
 #include <new>
 
+#include "controls/connection_dispatch.h"
+
 simconnect::Handle connectionHandle = nullptr;
 ConnectionState* connectionState = nullptr;
 
-// The records come first, whether or not a connection can be opened: the force trim's state is
-// in one allocation with the connection's, so neither exists without the other.
+namespace {
+
+const char kClientName[] = "QN_247_STF";
+
+}  // namespace
+
+// The records come first, whether or not a connection can be opened: the cockpit keeps working
+// without the force trim, and the force trim's state is in one allocation with the connection's,
+// so neither exists without the other. Without the records there is nothing to route events to,
+// so no connection is asked for.
 void openConnection() {
     connectionState = new (std::nothrow) ConnectionState{};
+    if (connectionState == nullptr) {
+        return;
+    }
+    simconnect::Handle opened = nullptr;
+    if (SimConnect_Open(&opened, kClientName, nullptr, 0, nullptr, 0) != simconnect::kOk) {
+        // No retry: the simulator keeps its own trim and axis handling, silently.
+        return;
+    }
+    connectionHandle = opened;
+    // Once only: from here on the connection hands every message to the routine by itself.
+    SimConnect_CallDispatch(connectionHandle, dispatchConnectionMessage, nullptr);
 }
 
 void closeConnection() {
+    if (connectionHandle != nullptr) {
+        SimConnect_Close(connectionHandle);
+        connectionHandle = nullptr;
+    }
     delete connectionState;
     connectionState = nullptr;
 }

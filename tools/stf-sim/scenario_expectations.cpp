@@ -38,6 +38,18 @@ const char* const kServiceNames[] = {
     "SimConnect_Close",
     "SimConnect_MapClientEventToSimEvent",
     "SimConnect_TransmitClientEvent",
+    "SimConnect_CallDispatch",
+    "SimConnect_SubscribeToSystemEvent",
+    "SimConnect_AddClientEventToNotificationGroup",
+    "SimConnect_SetNotificationGroupPriority",
+    "SimConnect_MapInputEventToClientEvent",
+    "SimConnect_SetInputGroupState",
+    "SimConnect_SetInputGroupPriority",
+    // What the simulator does on its side, traced in order with the calls.
+    "dispatch",
+    "simulator_event",
+    "system_event",
+    "simulator_button",
 };
 
 bool isServiceName(const std::string& name) {
@@ -85,6 +97,8 @@ const ScenarioRunner::Command ScenarioRunner::kExpectations[] = {
     {"folder", &ScenarioRunner::expectFolder, false},
     {"calls", &ScenarioRunner::expectCalls, false},
     {"gauge", &ScenarioRunner::expectGauge, false},
+    {"controls", &ScenarioRunner::expectControls, false},
+    {"call", &ScenarioRunner::expectCall, false},
 };
 
 bool ScenarioRunner::doExpect(const ScenarioLine& line) {

@@ -118,6 +118,13 @@ const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
     {"service", &ScenarioRunner::doService, true},
     {"element", &ScenarioRunner::doElement, true},
     {"key", &ScenarioRunner::doKey, true},
+    {"joystick", &ScenarioRunner::doJoystick, true},
+    {"trim", &ScenarioRunner::doTrim, true},
+    {"button", &ScenarioRunner::doButton, true},
+    {"sim-start", &ScenarioRunner::doSimStart, true},
+    {"simconnect", &ScenarioRunner::doSimConnect, false},
+    {"message", &ScenarioRunner::doMessage, true},
+    {"messages", &ScenarioRunner::doMessages, true},
     {"expect", &ScenarioRunner::doExpect, false},
 };
 
@@ -126,8 +133,12 @@ ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::o
     // Each call is printed as the module makes it and then dropped, so a run of any length
     // takes the same memory; only the counts of the current step are kept.
     host_.trace().keepEntries(false);
-    host_.trace().setSink(
-        [this](const TraceEntry& entry) { out_ << "    " << formatTraceEntry(entry) << "\n"; });
+    host_.trace().setSink([this](const TraceEntry& entry) {
+        out_ << "    " << formatTraceEntry(entry) << "\n";
+        if (stepCalls_.size() < kStepCallsKept) {
+            stepCalls_.push_back(formatTraceEntry({entry.service, entry.args, entry.result, {}}));
+        }
+    });
 }
 
 ScenarioRunner::~ScenarioRunner() = default;
@@ -146,8 +157,12 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
         }
         out_ << "> " << stepText(line) << "\n";
         host_.trace().resetCounts();
+        stepCalls_.clear();
         WorkingFiles filesBefore = workingFiles();
         bool carriedOut = (this->*command->handler)(line);
+        if (carriedOut) {
+            deliverMessages();
+        }
         printFileChanges(filesBefore, workingFiles());
         if (!carriedOut) {
             return false;

@@ -69,6 +69,14 @@ class ScenarioRunner {
     bool doElement(const ScenarioLine& line);
     bool doKey(const ScenarioLine& line);
     bool doExpect(const ScenarioLine& line);
+    // The controls and the SimConnect connection (scenario_controls.cpp).
+    bool doJoystick(const ScenarioLine& line);
+    bool doTrim(const ScenarioLine& line);
+    bool doButton(const ScenarioLine& line);
+    bool doSimStart(const ScenarioLine& line);
+    bool doSimConnect(const ScenarioLine& line);
+    bool doMessage(const ScenarioLine& line);
+    bool doMessages(const ScenarioLine& line);
 
     bool expectKeys(const ScenarioLine& line);
     bool expectLvar(const ScenarioLine& line);
@@ -78,6 +86,8 @@ class ScenarioRunner {
     bool expectGauge(const ScenarioLine& line);
     bool expectState(const ScenarioLine& line);
     bool expectFolder(const ScenarioLine& line);
+    bool expectControls(const ScenarioLine& line);
+    bool expectCall(const ScenarioLine& line);
 
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
     bool checkLines(const std::vector<ScenarioLine>& lines);
@@ -89,6 +99,8 @@ class ScenarioRunner {
     bool knowsGauge(const ScenarioLine& line, std::size_t word);
     bool requireModule(const ScenarioLine& line);
     void unloadModule();
+    // The simulator's message loop after a step, unless the scenario holds the messages back.
+    void deliverMessages();
 
     std::string modulePath_;
     std::ostream& out_;
@@ -101,6 +113,11 @@ class ScenarioRunner {
     PanelHost host_;
     std::unique_ptr<LoadedModule> module_;
     std::map<std::string, std::unique_ptr<GaugeInstance>> gauges_;
+    // The calls of the current step, without their notes, as `expect call` reads them; only the
+    // first few are kept, so that a long step takes no more memory than a short one.
+    static constexpr std::size_t kStepCallsKept = 512;
+    std::vector<std::string> stepCalls_;
+    bool messagesHeld_ = false;
     int expectations_ = 0;
     int failures_ = 0;
 };

@@ -1,0 +1,135 @@
+#include "controls/connection_dispatch.h"
+
+#include <cstring>
+
+#include "cockpit/cockpit_state.h"
+#include "controls/connection.h"
+#include "controls/force_trim.h"
+#include "controls/trim_release_binding.h"
+
+namespace {
+
+// This client's own event IDs.
+constexpr uint32_t kSimStart = 0;
+constexpr uint32_t kElevatorTrimDown = 4;
+constexpr uint32_t kElevatorTrimUp = 5;
+constexpr uint32_t kElevatorTrimSet = 6;
+constexpr uint32_t kAileronTrimRight = 7;
+constexpr uint32_t kAileronTrimLeft = 8;
+constexpr uint32_t kTrimRelease = 12;
+
+constexpr uint32_t kTrimEventGroup = 0;
+constexpr uint32_t kTrimReleaseGroup = 1;
+constexpr uint32_t kTrimReleaseInputGroup = 0;
+
+// The button's down and up, as the data of its client event.
+constexpr int32_t kButtonDown = 1;
+constexpr int32_t kButtonUp = 2;
+
+struct InterceptedEvent {
+    uint32_t clientEvent;
+    const char* simEvent;
+};
+
+// Mapped and grouped in this order.
+constexpr InterceptedEvent kIntercepted[] = {
+    {kElevatorTrimUp, "ELEV_TRIM_UP"},
+    {kElevatorTrimDown, "ELEV_TRIM_DN"},
+    {kElevatorTrimSet, "AXIS_ELEV_TRIM_SET"},
+    {kClientEventElevatorAxis, "AXIS_ELEVATOR_SET"},
+    {kAileronTrimLeft, "AILERON_TRIM_LEFT"},
+    {kAileronTrimRight, "AILERON_TRIM_RIGHT"},
+    {kClientEventAileronsAxis, "AXIS_AILERONS_SET"},
+};
+
+void routeEvent(uint32_t clientEvent, uint32_t data) {
+    if (clientEvent == kSimStart) {
+        restorePending = 1;
+        return;
+    }
+    // The simulator's data is a 32-bit pattern; axis and trim values are signed.
+    auto value = static_cast<int32_t>(data);
+    TrimState& trim = connectionState->trimState;
+    switch (clientEvent) {
+        case kElevatorTrimDown:
+            adjustTrim(trim, TrimAxis::Pitch, 1, 0);
+            break;
+        case kElevatorTrimUp:
+            adjustTrim(trim, TrimAxis::Pitch, -1, 0);
+            break;
+        case kElevatorTrimSet:
+            adjustTrim(trim, TrimAxis::Pitch, 0, value);
+            break;
+        case kAileronTrimRight:
+            adjustTrim(trim, TrimAxis::Roll, 1, 0);
+            break;
+        case kAileronTrimLeft:
+            adjustTrim(trim, TrimAxis::Roll, -1, 0);
+            break;
+        case kClientEventElevatorAxis:
+            applyStickInput(trim, TrimAxis::Pitch, value);
+            break;
+        case kClientEventAileronsAxis:
+            applyStickInput(trim, TrimAxis::Roll, value);
+            break;
+        case kTrimRelease:
+            if (value == kButtonDown || value == kButtonUp) {
+                setTrimRelease(trim, value == kButtonDown);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void QN_STDCALL dispatchConnectionMessage(SIMCONNECT_RECV* message, uint32_t size,
+                                          void* /*context*/) {
+    if (connectionState == nullptr || message == nullptr || size < sizeof(SIMCONNECT_RECV)) {
+        return;
+    }
+    // Copied out rather than cast: the message need be neither aligned nor as long as its kind's
+    // record.
+    SIMCONNECT_RECV header{};
+    std::memcpy(&header, message, sizeof header);
+    if (header.dwID == simconnect::kRecvIdOpen) {
+        SimConnect_SubscribeToSystemEvent(connectionHandle, kSimStart, "SimStart");
+        configureConnection();
+    } else if (header.dwID == simconnect::kRecvIdEvent && size >= sizeof(SIMCONNECT_RECV_EVENT)) {
+        SIMCONNECT_RECV_EVENT event{};
+        std::memcpy(&event, message, sizeof event);
+        // The group it came through says nothing the client event doesn't.
+        routeEvent(event.uEventID, event.dwData);
+    }
+}
+
+void configureConnection() {
+    for (const InterceptedEvent& intercepted : kIntercepted) {
+        SimConnect_MapClientEventToSimEvent(connectionHandle, intercepted.clientEvent,
+                                            intercepted.simEvent);
+    }
+    for (const InterceptedEvent& intercepted : kIntercepted) {
+        SimConnect_AddClientEventToNotificationGroup(connectionHandle, kTrimEventGroup,
+                                                     intercepted.clientEvent, 1);
+    }
+    TrimReleaseBinding binding = readTrimReleaseBinding();
+    char definition[kTrimReleaseDefinitionSize];
+    trimReleaseDefinition(binding, definition);
+    // The empty name makes the button's event this client's own: no simulator event stands for
+    // it.
+    SimConnect_MapClientEventToSimEvent(connectionHandle, kTrimRelease, "");
+    SimConnect_AddClientEventToNotificationGroup(connectionHandle, kTrimReleaseGroup, kTrimRelease,
+                                                 0);
+    SimConnect_SetNotificationGroupPriority(connectionHandle, kTrimReleaseGroup,
+                                            simconnect::kGroupPriorityHighest);
+    SimConnect_MapInputEventToClientEvent(connectionHandle, kTrimReleaseInputGroup, definition,
+                                          kTrimRelease, kButtonDown, kTrimRelease, kButtonUp, 0);
+    SimConnect_SetInputGroupState(connectionHandle, kTrimReleaseInputGroup, simconnect::kStateOn);
+    SimConnect_SetInputGroupPriority(connectionHandle, kTrimReleaseInputGroup,
+                                     simconnect::kGroupPriorityHighest);
+    // Last, once everything else is in place: from here on the simulator's trim and axis events
+    // come to this client first and stop here, masked from the simulator.
+    SimConnect_SetNotificationGroupPriority(connectionHandle, kTrimEventGroup,
+                                            simconnect::kGroupPriorityHighestMaskable);
+}
