@@ -36,7 +36,7 @@ TEST_F(ConnectionTest, EachModuleLifetimeHasAFreshTrimStateAndNoneOutsideIt) {
         EXPECT_EQ(trim.rollStick, 0);
         // What this lifetime leaves behind must not reach the next.
         trim = TrimState{0.5, -0.25, 0.02, 7, -7, true, 9, -9};
-        EXPECT_EQ(connectionHandle, nullptr) << "nothing opens the connection yet";
+        EXPECT_NE(connectionHandle, nullptr);
         moduleDeinit();
         EXPECT_EQ(connectionState, nullptr);
         EXPECT_EQ(connectionHandle, nullptr);

@@ -174,7 +174,13 @@ TEST_F(Imports, NameSimConnectBesideTheSystemDlls) {
 // (`SimConnect_TransmitClientEvent@24`) would fail to bind in the simulator.
 TEST_F(Imports, FromSimConnectAreItsCallsByTheirUndecoratedNames) {
     EXPECT_THAT(dll().importsFrom("SimConnect.dll"),
-                UnorderedElementsAre("SimConnect_TransmitClientEvent"));
+                UnorderedElementsAre(
+                    "SimConnect_Open", "SimConnect_Close", "SimConnect_CallDispatch",
+                    "SimConnect_SubscribeToSystemEvent", "SimConnect_MapClientEventToSimEvent",
+                    "SimConnect_AddClientEventToNotificationGroup",
+                    "SimConnect_SetNotificationGroupPriority",
+                    "SimConnect_MapInputEventToClientEvent", "SimConnect_SetInputGroupState",
+                    "SimConnect_SetInputGroupPriority", "SimConnect_TransmitClientEvent"));
 }
 
 TEST_F(PanelBitmap, IsStoredOnceInUsEnglishOnly) {

@@ -1,0 +1,312 @@
+// The connection with the module's code linked in and the stand-in SimConnect behind it: the
+// open and its one dispatch registration, the configuration the open message runs, the settings
+// file's button, and the routing of each client event by its ID.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cockpit/cockpit_state.h"
+#include "controls/connection.h"
+#include "controls/connection_dispatch.h"
+#include "controls/trim_release_binding.h"
+#include "host/panel_host.h"
+#include "host/simconnect/stand_in_observer.h"
+#include "module/exported_records.h"
+#include "module/gauge_entry.h"
+#include "working_folder.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+constexpr double kStep = 0.01;
+
+class ConnectionDispatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ImportTable.serviceTable = host.serviceTable();
+        host.setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, 28.0);
+        restorePending = 0;
+    }
+    void TearDown() override {
+        if (connectionState != nullptr) {
+            moduleDeinit();
+        }
+        ImportTable.serviceTable = nullptr;
+    }
+
+    // Every traced call from `from` on, without its note.
+    std::vector<std::string> callsFrom(std::size_t from) const {
+        std::vector<std::string> calls;
+        for (std::size_t i = from; i < host.trace().size(); ++i) {
+            TraceEntry entry = host.trace().entries()[i];
+            entry.note.clear();
+            calls.push_back(formatTraceEntry(entry));
+        }
+        return calls;
+    }
+
+    // The module loaded and its open message taken: configured.
+    void configured() {
+        moduleInit();
+        standInDeliverMessages();
+    }
+
+    // A message of exactly `size` bytes, with nothing after it to read by mistake.
+    static void deliver(const void* record, uint32_t size) {
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size == 0 ? 1 : size]);
+        std::memcpy(bytes.get(), record, size);
+        dispatchConnectionMessage(reinterpret_cast<SIMCONNECT_RECV*>(bytes.get()), size, nullptr);
+    }
+
+    static void deliverEvent(uint32_t event, uint32_t data, uint32_t size = 24,
+                             uint32_t group = 9) {
+        SIMCONNECT_RECV_EVENT message{{24, 1, simconnect::kRecvIdEvent}, group, event, data};
+        deliver(&message, size);
+    }
+
+    WorkingFolder folder{"qn-connection"};
+    PanelHost host;
+};
+
+TEST_F(ConnectionDispatchTest, InitOpensAndRegistersTheDispatchRoutineOnceAfterTheOpen) {
+    moduleInit();
+    EXPECT_THAT(callsFrom(0),
+                ElementsAre("register_key_event_handler(key handler 1, null)",
+                            "SimConnect_Open(set, \"QN_247_STF\", null, 0, null, 0) -> 0",
+                            "SimConnect_CallDispatch(connection 1, set, null) -> 0"));
+    EXPECT_EQ(connectionHandle, reinterpret_cast<simconnect::Handle>(1));
+    // Later messages call no dispatch registration again.
+    standInDeliverMessages();
+    standInRaiseSystemEvent("SimStart");
+    standInDeliverMessages();
+    EXPECT_EQ(host.trace().calls("SimConnect_CallDispatch").size(), 1u);
+}
+
+TEST_F(ConnectionDispatchTest, AFailedOpenLeavesTheRecordsAndNothingToDispatchOrClose) {
+    standInRefuseOpens(true);
+    moduleInit();
+    EXPECT_NE(connectionState, nullptr);
+    EXPECT_EQ(connectionHandle, nullptr);
+    EXPECT_THAT(host.trace().calls("SimConnect_CallDispatch"), IsEmpty());
+    standInRaiseSimEvent("AXIS_ELEVATOR_SET", 4000);
+    int32_t elevator = 0;
+    standInControl("elevator", &elevator);
+    EXPECT_EQ(elevator, 4000) << "the simulator handles its axis itself";
+    moduleDeinit();
+    EXPECT_THAT(host.trace().calls("SimConnect_Close"), IsEmpty());
+    EXPECT_EQ(connectionState, nullptr);
+}
+
+TEST_F(ConnectionDispatchTest, DeinitClosesAndTheNextInitOpensANewConnection) {
+    configured();
+    moduleDeinit();
+    EXPECT_THAT(host.trace().calls("SimConnect_Close")[0].args, ElementsAre("connection 1"));
+    EXPECT_EQ(connectionHandle, nullptr);
+    moduleInit();
+    EXPECT_EQ(connectionHandle, reinterpret_cast<simconnect::Handle>(2));
+    EXPECT_EQ(host.trace().calls("SimConnect_CallDispatch").size(), 2u);
+}
+
+TEST_F(ConnectionDispatchTest, TheOpenMessageSubscribesToTheStartThenRunsTheElevenSteps) {
+    moduleInit();
+    std::size_t from = host.trace().size();
+    standInDeliverMessages();
+    const std::string c = "(connection 1, ";
+    std::vector<std::string> expected = {
+        "dispatch(connection 1, open, 284 bytes)",
+        "SimConnect_SubscribeToSystemEvent" + c + "0, \"SimStart\") -> 0",
+        "SimConnect_MapClientEventToSimEvent" + c + "5, \"ELEV_TRIM_UP\") -> 0",
+        "SimConnect_MapClientEventToSimEvent" + c + "4, \"ELEV_TRIM_DN\") -> 0",
+        "SimConnect_MapClientEventToSimEvent" + c + "6, \"AXIS_ELEV_TRIM_SET\") -> 0",
+        "SimConnect_MapClientEventToSimEvent" + c + "10, \"AXIS_ELEVATOR_SET\") -> 0",
+        "SimConnect_MapClientEventToSimEvent" + c + "8, \"AILERON_TRIM_LEFT\") -> 0",
+        "SimConnect_MapClientEventToSimEvent" + c + "7, \"AILERON_TRIM_RIGHT\") -> 0",
+        "SimConnect_MapClientEventToSimEvent" + c + "11, \"AXIS_AILERONS_SET\") -> 0",
+    };
+    for (const char* event : {"5", "4", "6", "10", "8", "7", "11"}) {
+        expected.push_back("SimConnect_AddClientEventToNotificationGroup" + c + "0, " + event +
+                           ", 1) -> 0");
+    }
+    expected.insert(expected.end(),
+                    {"SimConnect_MapClientEventToSimEvent" + c + "12, \"\") -> 0",
+                     "SimConnect_AddClientEventToNotificationGroup" + c + "1, 12, 0) -> 0",
+                     "SimConnect_SetNotificationGroupPriority" + c + "1, 1) -> 0",
+                     "SimConnect_MapInputEventToClientEvent" + c +
+                         "0, \"joystick:0:button:0\", 12, 1, 12, 2, 0) -> 0",
+                     "SimConnect_SetInputGroupState" + c + "0, 1) -> 0",
+                     "SimConnect_SetInputGroupPriority" + c + "0, 1) -> 0",
+                     "SimConnect_SetNotificationGroupPriority" + c + "0, 10000000) -> 0"});
+    EXPECT_THAT(callsFrom(from), ElementsAreArray(expected));
+}
+
+struct BindingCase {
+    const char* name;
+    const char* file;  // null: no settings file
+    const char* definition;
+};
+
+class TrimReleaseBindingTest : public ConnectionDispatchTest,
+                               public ::testing::WithParamInterface<BindingCase> {};
+
+TEST_P(TrimReleaseBindingTest, TheButtonDefinitionComesFromTheSettingsFile) {
+    if (GetParam().file != nullptr) {
+        std::ofstream("Vornal/TK247/Controls.ini") << GetParam().file;
+    }
+    char definition[kTrimReleaseDefinitionSize];
+    trimReleaseDefinition(readTrimReleaseBinding(), definition);
+    EXPECT_STREQ(definition, GetParam().definition);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TrimReleaseBindingTest,
+    ::testing::Values(
+        BindingCase{"NoFile", nullptr, "joystick:0:button:0"},
+        BindingCase{"DeviceAndButton", "[Controls]\ndevice=1\nbutton=12\n", "joystick:1:button:12"},
+        BindingCase{"FourCharactersKeepThree", "[Controls]\ndevice=1\nbutton=1234\n",
+                    "joystick:1:button:123"},
+        BindingCase{"OddSpacingCaseAndAMissingKey", "[ controls ]\r\n  DEVICE =  2  \r\n",
+                    "joystick:2:button:0"},
+        BindingCase{"OtherSectionOnly", "[Axes]\ndevice=5\nbutton=6\n", "joystick:0:button:0"}),
+    [](const ::testing::TestParamInfo<BindingCase>& file) { return file.param.name; });
+
+// One notification and what it must do to the force trim, the cockpit's flag and the calls.
+struct RouteCase {
+    const char* name;
+    uint32_t event;
+    uint32_t data;
+    TrimState before;
+    TrimState after;
+    uint8_t restorePending;
+    std::size_t transmissions;
+};
+
+TrimState released() {
+    TrimState state;
+    state.trimReleased = true;
+    return state;
+}
+
+TrimState with(double pitchCentre, double rollCentre, int32_t pitchStick = 0, int32_t rollStick = 0,
+               int32_t pitchOutput = 0, int32_t rollOutput = 0) {
+    TrimState state;
+    state.pitchCentre = pitchCentre;
+    state.rollCentre = rollCentre;
+    state.pitchStick = pitchStick;
+    state.rollStick = rollStick;
+    state.pitchOutput = pitchOutput;
+    state.rollOutput = rollOutput;
+    return state;
+}
+
+class RouteTest : public ConnectionDispatchTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(RouteTest, EachClientEventReachesItsHandler) {
+    const RouteCase& c = GetParam();
+    configured();
+    connectionState->trimState = c.before;
+    std::size_t from = host.trace().calls("SimConnect_TransmitClientEvent").size();
+    deliverEvent(c.event, c.data);
+    const TrimState& got = connectionState->trimState;
+    EXPECT_DOUBLE_EQ(got.pitchCentre, c.after.pitchCentre);
+    EXPECT_DOUBLE_EQ(got.rollCentre, c.after.rollCentre);
+    EXPECT_EQ(got.pitchStick, c.after.pitchStick);
+    EXPECT_EQ(got.rollStick, c.after.rollStick);
+    EXPECT_EQ(got.pitchOutput, c.after.pitchOutput);
+    EXPECT_EQ(got.rollOutput, c.after.rollOutput);
+    EXPECT_EQ(got.trimReleased, c.after.trimReleased);
+    EXPECT_EQ(restorePending, c.restorePending);
+    EXPECT_EQ(host.trace().calls("SimConnect_TransmitClientEvent").size() - from, c.transmissions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, RouteTest,
+    ::testing::Values(
+        RouteCase{"SimStart", 0, 0, {}, {}, 1, 0},
+        RouteCase{"ElevatorTrimDown", 4, 0, {}, with(kStep, 0), 0, 1},
+        RouteCase{"ElevatorTrimUp", 5, 0, {}, with(-kStep, 0), 0, 1},
+        RouteCase{"ElevatorTrimSet", 6, 8192, {}, with(8192 / 16383.0, 0), 0, 1},
+        RouteCase{"ElevatorTrimSetNegative", 6, 0xFFFFE000u, {}, with(-8192 / 16383.0, 0), 0, 1},
+        RouteCase{"AileronTrimRight", 7, 0, {}, with(0, kStep), 0, 1},
+        RouteCase{"AileronTrimLeft", 8, 0, {}, with(0, -kStep), 0, 1},
+        RouteCase{"ElevatorAxis", 10, 5000, {}, with(0, 0, 5000, 0, 5000, 0), 0, 1},
+        RouteCase{"AileronsAxisNegative",
+                  11,
+                  static_cast<uint32_t>(-3000),
+                  {},
+                  with(0, 0, 0, -3000, 0, -3000),
+                  0,
+                  1},
+        RouteCase{"ButtonDown", 12, 1, {}, released(), 0, 2},
+        RouteCase{"ButtonUp", 12, 2, released(), {}, 0, 0},
+        RouteCase{"ButtonOtherValue", 12, 3, released(), released(), 0, 0},
+        RouteCase{"ButtonZero", 12, 0, released(), released(), 0, 0},
+        RouteCase{"UnusedId", 9, 5, {}, {}, 0, 0}, RouteCase{"IdAboveTwelve", 13, 1, {}, {}, 0, 0},
+        RouteCase{"LargeId", 0xFFFFFFFFu, 1, {}, {}, 0, 0}),
+    [](const ::testing::TestParamInfo<RouteCase>& route) { return route.param.name; });
+
+TEST_F(ConnectionDispatchTest, ASecondStartRaisesTheFlagAgain) {
+    configured();
+    for (int start = 1; start <= 2; ++start) {
+        restorePending = 0;
+        standInRaiseSystemEvent("SimStart");
+        standInDeliverMessages();
+        EXPECT_EQ(restorePending, 1) << "start " << start;
+    }
+}
+
+TEST_F(ConnectionDispatchTest, MessagesShorterThanTheirRecordAndOtherKindsAreIgnored) {
+    configured();
+    std::size_t from = host.trace().size();
+    deliverEvent(0, 0, 23);  // one byte short of an event
+    deliverEvent(0, 0, 12);
+    SIMCONNECT_RECV header{12, 1, simconnect::kRecvIdOpen};
+    deliver(&header, 11);  // short of even the header
+    deliver(&header, 0);
+    header.dwID = simconnect::kRecvIdException;
+    deliver(&header, sizeof header);
+    header.dwID = 3;
+    deliver(&header, sizeof header);
+    dispatchConnectionMessage(nullptr, 24, nullptr);
+    EXPECT_EQ(restorePending, 0);
+    EXPECT_THAT(callsFrom(from), IsEmpty());
+    // The size argument counts, whatever the message says of itself.
+    deliverEvent(0, 0, 24);
+    EXPECT_EQ(restorePending, 1);
+}
+
+TEST_F(ConnectionDispatchTest, WithoutTheRecordsTheRoutineDoesNothing) {
+    ConnectionState* kept = connectionState;
+    connectionState = nullptr;
+    deliverEvent(10, 5000);
+    deliverEvent(0, 0);
+    SIMCONNECT_RECV open{12, 1, simconnect::kRecvIdOpen};
+    deliver(&open, sizeof open);
+    EXPECT_EQ(restorePending, 0);
+    EXPECT_THAT(callsFrom(0), IsEmpty());
+    connectionState = kept;
+}
+
+TEST_F(ConnectionDispatchTest, BeforeTheOpenMessageTheSimulatorKeepsItsEvents) {
+    moduleInit();
+    standInRaiseSimEvent("AXIS_ELEVATOR_SET", 3000);
+    int32_t elevator = 0;
+    standInControl("elevator", &elevator);
+    EXPECT_EQ(elevator, 3000);
+    standInDeliverMessages();
+    standInRaiseSimEvent("AXIS_ELEVATOR_SET", 6000);
+    standInDeliverMessages();
+    standInControl("elevator", &elevator);
+    EXPECT_EQ(elevator, 6000) << "the module's combined value, centre 0";
+    EXPECT_EQ(host.trace().calls("SimConnect_TransmitClientEvent").size(), 1u);
+    EXPECT_EQ(connectionState->trimState.pitchStick, 6000);
+}
+
+}  // namespace
