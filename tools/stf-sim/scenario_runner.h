@@ -53,14 +53,17 @@ class ScenarioRunner {
         return nullptr;
     }
 
+    // The world (scenario_world.cpp).
     bool doTitle(const ScenarioLine& line);
     bool doSimVar(const ScenarioLine& line);
     bool doLvar(const ScenarioLine& line);
     bool doX87Precision(const ScenarioLine& line);
     bool doFile(const ScenarioLine& line);
     bool doFolder(const ScenarioLine& line);
+    // The module (scenario_module.cpp).
     bool doLoad(const ScenarioLine& line);
     bool doUnload(const ScenarioLine& line);
+    // The cockpit: gauges, their services and elements, key events (scenario_cockpit.cpp).
     bool doGauge(const ScenarioLine& line);
     bool doElements(const ScenarioLine& line);
     bool doConnect(const ScenarioLine& line);
@@ -68,7 +71,7 @@ class ScenarioRunner {
     bool doService(const ScenarioLine& line);
     bool doElement(const ScenarioLine& line);
     bool doKey(const ScenarioLine& line);
-    bool doExpect(const ScenarioLine& line);
+    bool doExpect(const ScenarioLine& line);  // scenario_expectations.cpp
     // The controls and the SimConnect connection (scenario_controls.cpp).
     bool doJoystick(const ScenarioLine& line);
     bool doTrim(const ScenarioLine& line);

@@ -1,0 +1,123 @@
+// The scenario's world family: what the simulator holds before and between the module's calls
+// (the title, simulator and named variables, the x87 precision, files and folders).
+#include <cstring>
+
+#include "cockpit/state_record.h"
+#include "host/x87_precision.h"
+#include "tools/common/state_fields.h"
+#include "tools/stf-sim/scenario_files.h"
+#include "tools/stf-sim/scenario_runner.h"
+#include "tools/stf-sim/windows_1252.h"
+
+bool ScenarioRunner::doTitle(const ScenarioLine& line) {
+    if (line.words.size() != 2) {
+        return error(line, "usage: title \"TEXT\" | title none");
+    }
+    bool none = line.words[1] == "none" && !line.quoted[1];
+    // The simulator hands titles over in the ANSI code page.
+    std::optional<std::string> title = utf8ToWindows1252(line.words[1]);
+    if (!none && !title) {
+        return error(line, "the title holds a character Windows-1252 can't hold (or is no UTF-8)");
+    }
+    if (!checking_) {
+        host_.setTitle(none ? std::nullopt : title);
+    }
+    return true;
+}
+
+bool ScenarioRunner::doSimVar(const ScenarioLine& line) {
+    std::optional<int64_t> index =
+        line.words.size() == 5 ? parseInteger(line.words[3]) : std::nullopt;
+    std::optional<double> value =
+        line.words.size() == 5 ? parseNumber(line.words[4]) : std::nullopt;
+    if (!index || *index < INT32_MIN || *index > INT32_MAX || !value) {
+        return error(line, "usage: simvar \"NAME\" UNITS INDEX VALUE");
+    }
+    if (!checking_) {
+        host_.setSimVar(line.words[1], line.words[2], static_cast<int32_t>(*index), *value);
+    }
+    return true;
+}
+
+bool ScenarioRunner::doLvar(const ScenarioLine& line) {
+    std::optional<double> value =
+        line.words.size() == 3 ? parseNumber(line.words[2]) : std::nullopt;
+    if (!value) {
+        return error(line, "usage: lvar NAME VALUE");
+    }
+    if (!checking_) {
+        host_.setNamedValue(line.words[1], *value);
+    }
+    return true;
+}
+
+bool ScenarioRunner::doX87Precision(const ScenarioLine& line) {
+    std::optional<int64_t> bits =
+        line.words.size() == 2 ? parseInteger(line.words[1]) : std::nullopt;
+    if (!bits || (*bits != 24 && *bits != 53 && *bits != 64)) {
+        return error(line, "usage: x87-precision 24|53|64");
+    }
+    if (!checking_ && !setX87Precision(static_cast<int>(*bits))) {
+        return error(line, "this machine's threads have no x87 precision to set");
+    }
+    return true;
+}
+
+bool ScenarioRunner::doFile(const ScenarioLine& line) {
+    const char* kFileUsage =
+        "usage: file PATH hex BYTES... | text \"TEXT\" | state FIELD=VALUE... | absent";
+    if (line.words.size() < 3) {
+        return error(line, kFileUsage);
+    }
+    std::string name;
+    if (!path(line, 1, name)) {
+        return false;
+    }
+    const std::string& how = line.words[2];
+    if (how == "absent" && line.words.size() == 3) {
+        if (!checking_ && !removeEntry(name)) {
+            return error(line, "can't remove " + line.words[1]);
+        }
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (how == "hex") {
+        std::optional<std::vector<uint8_t>> parsed = parseHexBytes(line.words, 3);
+        if (!parsed) {
+            return error(line, "bytes are written as hex pairs, with XX*N for N copies");
+        }
+        bytes = *parsed;
+    } else if (how == "text" && line.words.size() == 4) {
+        bytes.assign(line.words[3].begin(), line.words[3].end());
+    } else if (how == "state") {
+        // A fresh record, as a first save would write it, with the fields named here.
+        StateRecord record = freshStateRecord(0);
+        bytes.resize(sizeof record);
+        std::memcpy(bytes.data(), &record, sizeof record);
+        std::string problem;
+        if (!applyStateAssignments(bytes.data(), line.words.data() + 3, line.words.size() - 3,
+                                   problem)) {
+            return error(line, problem);
+        }
+    } else {
+        return error(line, kFileUsage);
+    }
+    if (checking_) {
+        return true;
+    }
+    return writeFileBytes(name, bytes) ? true : error(line, "can't write " + line.words[1]);
+}
+
+bool ScenarioRunner::doFolder(const ScenarioLine& line) {
+    if (line.words.size() != 2) {
+        return error(line, "usage: folder PATH");
+    }
+    std::string name;
+    if (!path(line, 1, name)) {
+        return false;
+    }
+    if (checking_) {
+        return true;
+    }
+    return createFolder(name) ? true : error(line, "can't create " + line.words[1]);
+}
