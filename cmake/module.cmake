@@ -101,8 +101,10 @@ if(WIN32)
         DEPENDS ${bitmap_tool}
         COMMENT "Drawing the gauge bitmap")
     set(PANEL_BITMAP ${bitmap})
+    set(SIMCONNECT_MANIFEST ${CMAKE_SOURCE_DIR}/src/module/resources/simconnect_dependency.manifest)
     configure_file(src/module/resources/panel.rc.in ${CMAKE_BINARY_DIR}/panel.rc @ONLY)
-    set_source_files_properties(${CMAKE_BINARY_DIR}/panel.rc PROPERTIES OBJECT_DEPENDS ${bitmap})
+    set_source_files_properties(${CMAKE_BINARY_DIR}/panel.rc PROPERTIES
+                                OBJECT_DEPENDS "${bitmap};${SIMCONNECT_MANIFEST}")
     target_sources(QN_247_STF PRIVATE ${CMAKE_BINARY_DIR}/panel.rc
                                       src/module/resources/QN_247_STF.def)
     target_link_options(QN_247_STF PRIVATE
@@ -111,3 +113,16 @@ if(WIN32)
         -Wl,--disable-auto-image-base -Wl,--image-base,0x10000000
         -Wl,--enable-stdcall-fixup)
 endif()
+
+# A Windows program that imports SimConnect.dll binds it as the module does, through the same
+# side-by-side dependency (1: a program's own manifest), so that both find the one library the
+# simulator provides and share it.
+function(qn_bind_simconnect target)
+    if(WIN32)
+        set(rc ${CMAKE_BINARY_DIR}/simconnect_binding.rc)
+        if(NOT EXISTS ${rc})
+            file(WRITE ${rc} "1 24 \"${CMAKE_SOURCE_DIR}/src/module/resources/simconnect_dependency.manifest\"\n")
+        endif()
+        target_sources(${target} PRIVATE ${rc})
+    endif()
+endfunction()

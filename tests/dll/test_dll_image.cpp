@@ -111,6 +111,7 @@ class DllTest : public ::testing::Test {
 using Pe32Image = DllTest;
 using Exports = DllTest;
 using Imports = DllTest;
+using DllManifest = DllTest;
 using PanelBitmap = DllTest;
 
 TEST_F(Pe32Image, IsA32BitDllForI386) {
@@ -193,6 +194,36 @@ TEST_F(PanelBitmap, IsStoredOnceInUsEnglishOnly) {
     }
     EXPECT_THAT(languages, ElementsAreArray({kUsEnglish}))
         << "languages of bitmap 4096 (0xFFFFFFFF: a named one)";
+}
+
+// The loader binds the simulator's SimConnect by the manifest a DLL carries as its resource 24/2:
+// the dependency on exactly this assembly, and nothing else.
+TEST_F(DllManifest, DependsOnTheSimulatorsSimConnectAssembly) {
+    constexpr uint32_t kManifestType = 24;  // RT_MANIFEST
+    constexpr uint32_t kDllManifestId = 2;  // a DLL's own, used when its imports are resolved
+    std::vector<std::string> manifests;
+    for (const pe::Resource& resource : dll().resources()) {
+        if (!resource.type.named && resource.type.id == kManifestType) {
+            ASSERT_FALSE(resource.name.named);
+            EXPECT_EQ(resource.name.id, kDllManifestId);
+            std::vector<uint8_t> bytes = dll().copyAt(resource.dataRva, resource.size);
+            manifests.emplace_back(bytes.begin(), bytes.end());
+        }
+    }
+    ASSERT_EQ(manifests.size(), 1u) << "manifest resources";
+    const std::string& manifest = manifests[0];
+    EXPECT_THAT(manifest, ::testing::HasSubstr("<dependentAssembly>"));
+    for (const char* attribute : {"type=\"win32\"", "name=\"Microsoft.FlightSimulator.SimConnect\"",
+                                  "version=\"10.0.61259.0\"", "processorArchitecture=\"x86\"",
+                                  "publicKeyToken=\"67c7c14424d61b5b\""}) {
+        EXPECT_THAT(manifest, ::testing::HasSubstr(attribute));
+    }
+    std::size_t identities = 0;
+    for (std::size_t at = manifest.find("<assemblyIdentity"); at != std::string::npos;
+         at = manifest.find("<assemblyIdentity", at + 1)) {
+        ++identities;
+    }
+    EXPECT_EQ(identities, 1u) << "one assembly named, the dependency";
 }
 
 // The bitmap resource's bytes: a BITMAPINFOHEADER, the palette and the pixels, no file header.

@@ -3,6 +3,7 @@
 // that differs is named.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,30 @@ void checkBitmap() {
 
 }  // namespace
 
+// The module's SimConnect.dll must be the simulator's side-by-side assembly of the version its
+// manifest names, whatever lies beside the module: a copy bound by the plain search order would
+// be any version at all.
+void checkSimConnectBinding() {
+    const char kAssemblyFolder[] =
+        "\\winsxs\\x86_microsoft.flightsimulator.simconnect_67c7c14424d61b5b_10.0.61259.0_none_";
+    HMODULE simConnect = GetModuleHandleA("SimConnect.dll");
+    char path[MAX_PATH] = "";
+    if (simConnect == nullptr || GetModuleFileNameA(simConnect, path, sizeof path) == 0) {
+        fail("SimConnect binding", "the module loaded no SimConnect.dll");
+        return;
+    }
+    std::string lower = path;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (lower.find(kAssemblyFolder) == std::string::npos) {
+        fail("SimConnect binding",
+             std::string("bound ") + path + ", not the side-by-side assembly");
+        return;
+    }
+    std::printf("ok      SimConnect binding: %s\n", path);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::printf("usage: layout_check QN_247_STF.dll\n");
@@ -232,6 +257,7 @@ int main(int argc, char** argv) {
         checkLinkage(linkage);
     }
     checkBitmap();
+    checkSimConnectBinding();
     FreeLibrary(module);
     std::printf("%s: %d field%s wrong\n", failures == 0 ? "layout ok" : "layout FAILED", failures,
                 failures == 1 ? "" : "s");
