@@ -60,7 +60,11 @@ void adjustTrim(TrimState& state, TrimAxis axis, int32_t direction, int32_t valu
             centre -= state.trimStep;
         }
     }
-    transmitAxisOutput(axis, combined(centre, stickOf(state, axis)));
+    // The value sent is where the control now is: a later trim release must take its centre
+    // from there, or the control would jump back to where the last stick event had put it.
+    int32_t output = combined(centre, stickOf(state, axis));
+    outputOf(state, axis) = output;
+    transmitAxisOutput(axis, output);
 }
 
 void applyStickInput(TrimState& state, TrimAxis axis, int32_t value) {

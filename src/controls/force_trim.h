@@ -27,7 +27,7 @@ struct TrimState {
 };
 
 // A trim input: direction +1 or -1 moves the centre by one step, 0 sets it to `value` in axis
-// units. Sends the axis's value once, powered or not.
+// units. Sends the axis's value once, powered or not, and keeps it as the axis's output.
 void adjustTrim(TrimState& state, TrimAxis axis, int32_t direction, int32_t value);
 // The stick moved: combines it with the centre and sends the result unless a trim release holds
 // it back.

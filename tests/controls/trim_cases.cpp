@@ -49,9 +49,12 @@ Step letGo() {
     return {StepKind::Release, P, 0, 0, 0.0, false, 1, {}};
 }
 
-// 5000 / 16383.0 and -300 / 16383.0
+// 5000 / 16383.0, -300 / 16383.0, and the outputs that trim steps leave: 4095, 163, 4123
 constexpr double kCentre5000 = 0.3051944088384301;
 constexpr double kCentreMinus300 = -0.018311664530305805;
+constexpr double kCentre4095 = 0.24995422083867425;
+constexpr double kCentre163 = 0.00994933772813282;
+constexpr double kCentre4123 = 0.25166330952816945;
 
 // With the bus unpowered (`off`), trim inputs send but move nothing and the button does nothing;
 // powered again, a press works, and unpowered once more, letting go leaves the release set.
@@ -60,8 +63,8 @@ TrimCase unpowered(const char* name, Step off) {
             state(0.25, 0.0, 5000, -300, false, 0, 0),
             {off, trim(P, +1, 0, {{10, 4095}}), trim(P, -1, 0, {{10, 4095}}),
              trim(P, 0, 8192, {{10, 4095}}), press({}), bus(kPoweredVolts),
-             press({{10, 5000}, {11, -300}}), off, letGo(), press({})},
-            state(kCentre5000, kCentreMinus300, 5000, -300, true, 0, 0)};
+             press({{10, 4095}, {11, -300}}), off, letGo(), press({})},
+            state(kCentre4095, kCentreMinus300, 4095, -300, true, 0, 0)};
 }
 
 }  // namespace
@@ -84,19 +87,19 @@ const std::vector<TrimCase>& trimCases() {
         {"100 steps up end just above 1.0 and stay",
          TrimState{},
          {trim(P, +1, 0, {{10, 16383}}, 100), trim(P, +1, 0, {{10, 16383}}, 3)},
-         centres(1.0000000000000007, 0.0)},
+         state(1.0000000000000007, 0.0, 16383, 0, false, 0, 0)},
         {"steps down have no stop",
          TrimState{},
          {trim(R, -1, 0, {{11, -24574}}, 150)},
-         centres(0.0, -1.500000000000001)},
+         state(0.0, -1.500000000000001, 0, -24574, false, 0, 0)},
         {"direction 0 sets the centre from the value",
          TrimState{},
          {trim(P, 0, 8192, {{10, 8192}}), trim(R, 0, 16383, {{11, 16383}})},
-         centres(0.5000305194408838, 1.0)},
+         state(0.5000305194408838, 1.0, 8192, 16383, false, 0, 0)},
         {"direction 0 takes values outside the range as they are",
          TrimState{},
          {trim(P, 0, 40000, {{10, 40000}}), trim(R, 0, kLowest, {{11, kLowest}})},
-         centres(2.4415552707074406, -131080.00048831105)},
+         state(2.4415552707074406, -131080.00048831105, 40000, kLowest, false, 0, 0)},
         {"a stick far beyond the range saturates instead of wrapping",
          centres(-0.5, 0.0),
          {stick(P, kHighest, {{10, 2147475455}})},
@@ -110,8 +113,8 @@ const std::vector<TrimCase>& trimCases() {
         unpowered("bus voltage left unwritten", busUnwritten()),
         {"a negative bus voltage is powered",
          TrimState{},
-         {bus(-12.0), trim(P, +1, 0, {{10, 163}}), press({{10, 0}, {11, 0}})},
-         state(0.0, 0.0, 0, 0, true, 0, 0)},
+         {bus(-12.0), trim(P, +1, 0, {{10, 163}}), press({{10, 163}, {11, 0}})},
+         state(kCentre163, 0.0, 163, 0, true, 0, 0)},
         {"a press makes the outputs the centres; a roll at neutral resumes both",
          TrimState{},
          {stick(P, 5000, {{10, 5000}}), stick(R, -300, {{11, -300}}),
@@ -136,12 +139,16 @@ const std::vector<TrimCase>& trimCases() {
          TrimState{},
          {stick(P, 8000, {{10, 8000}}), trim(P, +1, 0, {{10, 8083}}), trim(P, -1, 0, {{10, 8000}}),
           stick(R, -8000, {{11, -8000}}), trim(R, -1, 0, {{11, -8083}})},
-         state(0.0, -0.01, 8000, -8000, false, 8000, -8000)},
+         state(0.0, -0.01, 8000, -8083, false, 8000, -8000)},
         {"a trim step after a press with the stick held",
          TrimState{},
          {stick(P, 8000, {{10, 8000}}), press({{10, 8000}, {11, 0}}),
           trim(P, +1, 0, {{10, 12176}})},
-         state(0.49831105414148813, 0.0, 8000, 0, true, 8000, 0)},
+         state(0.49831105414148813, 0.0, 12176, 0, true, 8000, 0)},
+        {"a press after a trim step keeps the control where the step put it",
+         TrimState{},
+         {stick(P, 4000, {{10, 4000}}), trim(P, +1, 0, {{10, 4123}}), press({{10, 4123}, {11, 0}})},
+         state(kCentre4123, 0.0, 4123, 0, true, 4000, 0)},
     };
     return cases;
 }
