@@ -126,10 +126,6 @@ std::string upperCase(std::string text) {
     return text;
 }
 
-std::string textArg(const char* text) {
-    return text == nullptr ? "null" : quoted(text);
-}
-
 }  // namespace
 
 void hostFatal(const std::string& message) {
@@ -288,7 +284,7 @@ int32_t PanelHost::registerNamedVariable(const char* name) {
 int32_t PanelHost::checkNamedVariable(const char* name) {
     int32_t id = name == nullptr ? 0 : namedVariableId(name);
     int32_t result = id == 0 ? -1 : id;
-    trace("check_named_variable", {textArg(name)}, std::to_string(result));
+    trace("check_named_variable", {quotedOrNull(name)}, std::to_string(result));
     return result;
 }
 
@@ -307,12 +303,12 @@ void PanelHost::setNamedVariableValue(int32_t id, double value) {
 
 int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int32_t* intOut,
                                          const char** stringOut) {
-    std::vector<std::string> args = {textArg(code), floatOut ? "float" : "null",
+    std::vector<std::string> args = {quotedOrNull(code), floatOut ? "float" : "null",
                                      intOut ? "int" : "null", stringOut ? "string" : "null"};
     if (code != nullptr && std::strcmp(code, kTitleCode) == 0) {
         // The title is text only: the panel system has no number to write for it.
         if (floatOut != nullptr || intOut != nullptr) {
-            hostFatal("execute_calculator_code with code " + textArg(code) + " asked for " +
+            hostFatal("execute_calculator_code with code " + quotedOrNull(code) + " asked for " +
                       (floatOut != nullptr ? "a float" : "an integer") +
                       " result; the title is text only");
         }
@@ -340,7 +336,7 @@ int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int
         trace("execute_calculator_code", std::move(args), formatNumber(volts));
         return 1;
     }
-    hostFatal("execute_calculator_code with code " + textArg(code) +
+    hostFatal("execute_calculator_code with code " + quotedOrNull(code) +
               ", which this panel system does not evaluate");
 }
 

@@ -1,6 +1,5 @@
 #include "host/trace.h"
 
-#include <cstdio>
 #include <utility>
 
 std::string formatTraceEntry(const TraceEntry& entry) {
@@ -65,22 +64,4 @@ std::vector<TraceEntry> Trace::calls(const std::string& service, std::size_t fro
         }
     }
     return found;
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }

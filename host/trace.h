@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/number_text.h"
+#include "host/quoted_text.h"
 
 struct TraceEntry {
     std::string service;
@@ -53,5 +54,3 @@ class Trace {
     std::map<std::string, uint64_t, std::less<>> counts_;
     uint64_t countAll_ = 0;
 };
-
-std::string quoted(const std::string& text);

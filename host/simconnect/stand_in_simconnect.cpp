@@ -26,6 +26,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host/quoted_text.h"
 #include "host/simconnect/stand_in_observer.h"
 #include "platform/simconnect.h"
 
@@ -114,27 +115,6 @@ std::string resultText(simconnect::Result result) {
     std::snprintf(text, sizeof text, result == simconnect::kOk ? "%u" : "0x%08X",
                   static_cast<unsigned>(result));
     return text;
-}
-
-std::string textArg(const char* text) {
-    if (text == nullptr) {
-        return "null";
-    }
-    std::string quoted = "\"";
-    for (const char* c = text; *c != '\0'; ++c) {
-        auto byte = static_cast<unsigned char>(*c);
-        if (*c == '"' || *c == '\\') {
-            quoted += '\\';
-            quoted += *c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            quoted += escaped;
-        } else {
-            quoted += *c;
-        }
-    }
-    return quoted + "\"";
 }
 
 std::string pointerArg(const void* pointer) {
@@ -324,7 +304,7 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
                                               simconnect::Window window, uint32_t userEventWin32,
                                               simconnect::EventHandle eventHandle,
                                               uint32_t configIndex) {
-    std::vector<std::string> args = {pointerArg(handle),      textArg(name),
+    std::vector<std::string> args = {pointerArg(handle),      quotedOrNull(name),
                                      pointerArg(window),      number(userEventWin32),
                                      pointerArg(eventHandle), number(configIndex)};
     if (handle == nullptr || name == nullptr) {
@@ -352,7 +332,7 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
     open.version[2] = 61259;
     queueMessage(connection.number, &open, sizeof open);
     return record("SimConnect_Open", args, simconnect::kOk,
-                  "opened " + handleText(*handle) + " for client " + textArg(name));
+                  "opened " + handleText(*handle) + " for client " + quotedOrNull(name));
 }
 
 simconnect::Result QN_STDCALL SimConnect_Close(simconnect::Handle handle) {
@@ -387,7 +367,7 @@ simconnect::Result QN_STDCALL SimConnect_SubscribeToSystemEvent(simconnect::Hand
                                                                 uint32_t clientEvent,
                                                                 const char* systemEventName) {
     std::vector<std::string> args = {handleText(handle), number(clientEvent),
-                                     textArg(systemEventName)};
+                                     quotedOrNull(systemEventName)};
     Connection* connection = connectionFor(handle);
     if (connection == nullptr) {
         return record("SimConnect_SubscribeToSystemEvent", args, kFail, kNotOpen);
@@ -403,7 +383,7 @@ simconnect::Result QN_STDCALL SimConnect_MapClientEventToSimEvent(simconnect::Ha
                                                                   uint32_t clientEvent,
                                                                   const char* simEventName) {
     std::vector<std::string> args = {handleText(handle), number(clientEvent),
-                                     textArg(simEventName)};
+                                     quotedOrNull(simEventName)};
     Connection* connection = connectionFor(handle);
     if (connection == nullptr) {
         return record("SimConnect_MapClientEventToSimEvent", args, kFail, kNotOpen);
@@ -454,8 +434,8 @@ simconnect::Result QN_STDCALL SimConnect_MapInputEventToClientEvent(
     simconnect::Handle handle, uint32_t inputGroup, const char* definition, uint32_t downEvent,
     uint32_t downValue, uint32_t upEvent, uint32_t upValue, simconnect::Bool maskable) {
     std::vector<std::string> args = {
-        handleText(handle), number(inputGroup), textArg(definition), number(downEvent),
-        number(downValue),  number(upEvent),    number(upValue),     std::to_string(maskable)};
+        handleText(handle), number(inputGroup), quotedOrNull(definition), number(downEvent),
+        number(downValue),  number(upEvent),    number(upValue),          std::to_string(maskable)};
     Connection* connection = connectionFor(handle);
     if (connection == nullptr) {
         return record("SimConnect_MapInputEventToClientEvent", args, kFail, kNotOpen);
@@ -579,7 +559,7 @@ void standInRefuseOpens(bool refuse) {
 
 void standInRaiseSimEvent(const char* simEventName, uint32_t data) {
     std::string simEvent = simEventName == nullptr ? "" : simEventName;
-    observe("simulator_event", {textArg(simEventName), number(data)}, "",
+    observe("simulator_event", {quotedOrNull(simEventName), number(data)}, "",
             runChain(simEvent, data, 0));
 }
 
@@ -595,7 +575,7 @@ void standInRaiseSystemEvent(const char* systemEventName) {
             }
         }
     }
-    observe("system_event", {textArg(systemEventName)}, "",
+    observe("system_event", {quotedOrNull(systemEventName)}, "",
             note.empty() ? "no client is subscribed" : note);
 }
 
@@ -628,7 +608,7 @@ void standInSetButton(const char* definition, bool down) {
             }
         }
     }
-    observe("simulator_button", {textArg(definition), down ? "down" : "up"}, "",
+    observe("simulator_button", {quotedOrNull(definition), down ? "down" : "up"}, "",
             note.empty() ? "mapped by no input group that is on" : note);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/quoted_text.h"
 #include "platform/profile_file.h"
 
 namespace {
@@ -47,21 +48,6 @@ const ProfileCase kCases[] = {
      4, "1"},
 };
 
-std::string shown(const char* text) {
-    std::string out = "'";
-    for (const char* c = text; *c != '\0'; ++c) {
-        auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += *c;
-        }
-    }
-    return out + "'";
-}
-
 }  // namespace
 
 int main() {
@@ -82,8 +68,8 @@ int main() {
         bool held = std::strcmp(returned, profile.expected) == 0 &&
                     count == std::strlen(profile.expected) && returned[profile.size] == 'x';
         failures += held ? 0 : 1;
-        std::printf("%-28s %-8s returned %u  %s\n", profile.name, shown(returned).c_str(), count,
-                    held ? "ok" : ("FAILED, expected " + shown(profile.expected)).c_str());
+        std::printf("%-28s %-8s returned %u  %s\n", profile.name, quoted(returned).c_str(), count,
+                    held ? "ok" : ("FAILED, expected " + quoted(profile.expected)).c_str());
     }
     std::printf("%d of %zu cases failed\n", failures, sizeof kCases / sizeof kCases[0]);
     return failures == 0 ? 0 : 1;
