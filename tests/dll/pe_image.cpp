@@ -255,13 +255,13 @@ std::vector<Export> Image::exports() const {
     return out;
 }
 
-std::vector<std::string> Image::importedDlls() const {
+std::vector<uint32_t> Image::importDescriptors() const {
     DataDirectory dir = directory(kImportDirectory);
     if (dir.rva == 0 || dir.size == 0) {
         return {};
     }
     constexpr uint32_t kDescriptorSize = 20;
-    std::vector<std::string> out;
+    std::vector<uint32_t> out;
     // The table ends with an all-zero descriptor; reading past the section throws first.
     for (uint32_t i = 0;; ++i) {
         uint32_t descriptor = offsetRva(dir.rva, i, kDescriptorSize);
@@ -269,17 +269,24 @@ std::vector<std::string> Image::importedDlls() const {
         if (std::all_of(raw, raw + kDescriptorSize, [](uint8_t byte) { return byte == 0; })) {
             break;
         }
-        out.push_back(stringAt(u32At(offsetRva(descriptor, 12, 1))));
+        out.push_back(descriptor);
+    }
+    return out;
+}
+
+std::string Image::importDescriptorDll(uint32_t descriptor) const {
+    return stringAt(u32At(offsetRva(descriptor, 12, 1)));
+}
+
+std::vector<std::string> Image::importedDlls() const {
+    std::vector<std::string> out;
+    for (uint32_t descriptor : importDescriptors()) {
+        out.push_back(importDescriptorDll(descriptor));
     }
     return out;
 }
 
 std::vector<std::string> Image::importsFrom(const std::string& dll) const {
-    DataDirectory dir = directory(kImportDirectory);
-    if (dir.rva == 0 || dir.size == 0) {
-        return {};
-    }
-    constexpr uint32_t kDescriptorSize = 20;
     constexpr uint32_t kOrdinalFlag = 0x80000000u;
     constexpr std::size_t kMostImports = 4096;
     auto lower = [](std::string text) {
@@ -289,13 +296,8 @@ std::vector<std::string> Image::importsFrom(const std::string& dll) const {
         return text;
     };
     std::vector<std::string> out;
-    for (uint32_t i = 0;; ++i) {
-        uint32_t descriptor = offsetRva(dir.rva, i, kDescriptorSize);
-        const uint8_t* raw = bytesAt(descriptor, kDescriptorSize);
-        if (std::all_of(raw, raw + kDescriptorSize, [](uint8_t byte) { return byte == 0; })) {
-            break;
-        }
-        if (lower(stringAt(u32At(offsetRva(descriptor, 12, 1)))) != lower(dll)) {
+    for (uint32_t descriptor : importDescriptors()) {
+        if (lower(importDescriptorDll(descriptor)) != lower(dll)) {
             continue;
         }
         // The lookup table (or, without one, the address table as the file stores it).

@@ -109,6 +109,9 @@ class Image {
     uint32_t u32(std::size_t offset) const;
     uint16_t u16At(uint32_t rva) const;
     uint32_t u32At(uint32_t rva) const;
+    // The RVA of each import descriptor, in table order, and the name of the DLL one names.
+    std::vector<uint32_t> importDescriptors() const;
+    std::string importDescriptorDll(uint32_t descriptor) const;
     // The file offset of rva and how many stored bytes follow it in its section (or the headers).
     std::size_t fileOffset(uint32_t rva, std::size_t& available) const;
     void collectResources(uint32_t root, uint32_t directoryOffset, int level, Resource& path,
