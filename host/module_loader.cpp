@@ -33,8 +33,7 @@ GaugeInstance::GaugeInstance(const GaugeHeader& moduleHeader, std::optional<std:
     header_.userData = nullptr;
     header_.parameters = parameters_ ? parameters_->c_str() : nullptr;
     header_.elementList = &firstElement_;
-    const ElementHeader* moduleFirst =
-        moduleHeader.elementList != nullptr ? *moduleHeader.elementList : nullptr;
+    const ElementHeader* moduleFirst = firstElementOf(moduleHeader);
     if (moduleFirst != nullptr) {
         moduleElement_ = *reinterpret_cast<const StaticImageElement*>(moduleFirst);
         setElements({kLoadedImageWord});
@@ -123,8 +122,9 @@ std::unique_ptr<LoadedModule> LoadedModule::load(const std::string& path, PanelH
     for (const GaugeHeader* const* entry = module->linkage_->gaugeTable; *entry != nullptr;
          ++entry) {
         const GaugeHeader& header = **entry;
-        if (header.gaugeName != nullptr && header.elementList != nullptr) {
-            host.labelAddress(*header.elementList, std::string(header.gaugeName) + ".element[0]");
+        if (header.gaugeName != nullptr && firstElementOf(header) != nullptr) {
+            host.labelAddress(firstElementOf(header),
+                              std::string(header.gaugeName) + ".element[0]");
         }
     }
     loadedModules().push_back(module.get());

@@ -22,10 +22,6 @@ constexpr AvionicsOption kAvionicsOptions[] = {
     {"mstar", false, false, true},
 };
 
-ElementHeader* firstElementOf(const GaugeHeader& header) {
-    return header.elementList != nullptr ? *header.elementList : nullptr;
-}
-
 ElementHeader* nextElement(const ElementHeader& element) {
     return element.successors != nullptr ? element.successors[0] : nullptr;
 }

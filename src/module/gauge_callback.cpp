@@ -3,14 +3,6 @@
 #include "module/gauge_entry.h"
 #include "module/gauge_object.h"
 
-namespace {
-
-ElementHeader* firstElementOf(const GaugeHeader* header) {
-    return header->elementList != nullptr ? *header->elementList : nullptr;
-}
-
-}  // namespace
-
 void QN_STDCALL gaugeCallback(GaugeHeader* header, int32_t service, uintptr_t /*extra*/) {
     auto* object = static_cast<QN_247_STF*>(header->userData);
     switch (service) {
@@ -18,7 +10,7 @@ void QN_STDCALL gaugeCallback(GaugeHeader* header, int32_t service, uintptr_t /*
             QN_247_STF* created = new (std::nothrow) STF;
             header->userData = created;
             if (created != nullptr) {
-                created->rememberedElement = firstElementOf(header);
+                created->rememberedElement = firstElementOf(*header);
             }
             return;
         }

@@ -104,6 +104,11 @@ struct GaugeHeader {
     Guid guid;
 };
 
+// The first element of the gauge's element list; null when the header names no list.
+inline ElementHeader* firstElementOf(const GaugeHeader& header) {
+    return header.elementList != nullptr ? *header.elementList : nullptr;
+}
+
 // Exported as `Linkage`: the module's identity, its init and deinit, and its gauge table.
 struct LinkageRecord {
     uint32_t moduleId;
