@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "host/text_case.h"
+
 namespace {
 
 constexpr int32_t kFirstUnitsEnum = 101;
@@ -112,18 +114,6 @@ void fillUnlisted(std::vector<panel::ServiceSlot>& table, std::index_sequence<Sl
 template <typename S>
 void install(std::vector<panel::ServiceSlot>& table, typename S::Type service) {
     table[S::slot] = reinterpret_cast<panel::ServiceSlot>(service);  // NOLINT: untyped slots
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 }  // namespace

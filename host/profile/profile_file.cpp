@@ -6,10 +6,11 @@
 // first matching key win. Paths may use backslashes, as the module writes them.
 #include "platform/profile_file.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "host/text_case.h"
 
 namespace {
 
@@ -30,17 +31,7 @@ std::string trimmed(const std::string& text) {
 }
 
 bool sameName(const std::string& a, const char* b) {
-    std::size_t length = std::strlen(b);
-    if (a.size() != length) {
-        return false;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return lowerCase(a) == lowerCase(b);
 }
 
 std::string unquoted(const std::string& value) {

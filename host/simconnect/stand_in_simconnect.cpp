@@ -28,6 +28,7 @@
 
 #include "host/quoted_text.h"
 #include "host/simconnect/stand_in_observer.h"
+#include "host/text_case.h"
 #include "platform/simconnect.h"
 
 namespace {
@@ -170,13 +171,6 @@ Connection* connectionNumbered(uintptr_t number) {
 }
 
 const char* kNotOpen = "not an open connection";
-
-std::string lowerCase(const std::string& text) {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 void queueMessage(uintptr_t connection, const void* bytes, uint32_t size) {
     const auto* first = static_cast<const uint8_t*>(bytes);
