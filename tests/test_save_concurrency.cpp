@@ -129,7 +129,7 @@ TEST_F(SaveConcurrencyTest, TheModuleAndQnstSavingTwoFilesOfOneFolderKeepToTheir
 // A temporary file of the same state file that its writer still holds (locks it) is another
 // save at work: it stays. Once nobody holds it, it is a leftover, and the next save removes it.
 TEST_F(SaveConcurrencyTest, OnlyTemporaryFilesThatNobodyHoldsAreSweptAway) {
-    const fs::path held = "Vornal/TK247/~TK-247 Mine.qnst.1.0.tmp";
+    const fs::path held = "Vornal/TK247/~TK-247 Mine.qn0";
     writeAll(mine, pattern(0x10));
     writeAll(held, pattern(0x90));
     connectMine();

@@ -5,15 +5,16 @@
 
 #include "cockpit/temporary_names.h"
 
-// Every writer's temporary file is its own: `~NAME.PID.N.tmp` beside the file NAME, created
-// exclusively, so that no two writers (the module, qnst, two saves of two aircraft) ever write
-// into one temporary file and rename each other's bytes over their files. A writer holds its
-// temporary file while it has any use for it: on Linux with a lock, on Windows with an open handle
-// that doesn't share deletion. Before a save, the writer removes the temporary files of the same
-// file that nobody holds, which a killed save leaves behind: so they neither block a later save
-// nor pile up. A writer whose temporary file is swept away in the moment before it takes hold
-// of it (Linux), or after it lets go of it to rename it (Windows), finds the name gone and fails
-// without writing; since nobody else ever creates its name, it never renames bytes not its own.
+// A writer takes the first of the file's temporary slots that it can create exclusively, so that
+// no two writers (the module, qnst, two saves of two aircraft) ever write into one temporary file
+// and rename each other's bytes over their files. It holds its temporary file until the file has
+// replaced the old one: on Linux with a lock, on Windows with an open handle that no other writer
+// can match. A slot taken by a file that nobody holds, no longer than a record, is what a killed
+// save left behind: the writer that comes to it removes it and takes the slot, so such files
+// neither block a later save nor pile up, and a save looks at no other file of the folder. On
+// Linux a writer whose new temporary file is taken for a leftover in the moment before its lock
+// finds the name no longer its own and moves on to the next slot, never writing or renaming a
+// file not its own.
 
 // The path that opening `path` would reach, symbolic links at its end followed (where the
 // machine's links are followed by the file functions).

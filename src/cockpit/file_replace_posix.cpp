@@ -1,5 +1,4 @@
 // The POSIX side of the one-step replace: the writer's hold on its temporary file is a lock.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,8 +11,6 @@
 #include "cockpit/file_replace.h"
 
 namespace {
-
-constexpr unsigned kCreateAttempts = 8;
 
 enum class Existing { None, Writable, Refused };
 
@@ -29,50 +26,89 @@ Existing probeForWriting(const char* path, struct stat& status) {
     return regular ? Existing::Writable : Existing::Refused;
 }
 
-bool namesFile(const char* path, int fd) {
+enum class Identity { Same, Other, Gone, Unknown };
+
+// Whether `path` still names the open file `fd`.
+Identity identityOf(const char* path, int fd, struct stat& held) {
     struct stat named {};
+    if (lstat(path, &named) != 0) {
+        return errno == ENOENT ? Identity::Gone : Identity::Unknown;
+    }
+    if (fstat(fd, &held) != 0) {
+        return Identity::Unknown;
+    }
+    return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Identity::Same
+                                                                      : Identity::Other;
+}
+
+bool lock(int fd, int how) {
+    int result = 0;
+    do {
+        result = flock(fd, how);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// A file at a temporary name that nobody holds and that is no longer than a record is a killed
+// save's leftover. The lock is the holder's mark; the name must still be this file's when it goes.
+bool removeLeftover(const char* temporary, std::size_t size) {
+    int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // Gone in the meantime: the slot may be free again.
+        return errno == ENOENT;
+    }
     struct stat held {};
-    return lstat(path, &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
+    bool leftover = lock(fd, LOCK_EX | LOCK_NB) &&
+                    identityOf(temporary, fd, held) == Identity::Same && S_ISREG(held.st_mode) &&
+                    static_cast<std::size_t>(held.st_size) <= size;
+    bool removed = leftover && unlink(temporary) == 0;
+    close(fd);
+    return removed;
 }
 
-void sweepLeftovers(const char* target) {
-    std::size_t folder = folderLength(target);
-    char folderPath[kPathCapacity];
-    if (!pathInFolder(target, folder, folder == 0 ? "." : "", folderPath)) {
-        return;
+enum class Creation { Held, Taken, Failed };
+
+// Creates the slot's file exclusively and takes hold of it. Another writer's sweep may have taken
+// the new file for a leftover in the moment before the lock: then the name is no longer this
+// writer's, and it leaves it alone.
+Creation createAndHold(const char* temporary, int& fd) {
+    fd = open(temporary, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return errno == EEXIST ? Creation::Taken : Creation::Failed;
     }
-    DIR* listing = opendir(folderPath);
-    if (listing == nullptr) {
-        return;
+    bool locked = lock(fd, LOCK_EX);
+    struct stat held {};
+    Identity identity = identityOf(temporary, fd, held);
+    if (locked && identity == Identity::Same) {
+        return Creation::Held;
     }
-    while (const dirent* entry = readdir(listing)) {
-        char candidate[kPathCapacity];
-        if (!isTemporaryOf(entry->d_name, target + folder) ||
-            !pathInFolder(target, folder, entry->d_name, candidate)) {
-            continue;
-        }
-        int fd = open(candidate, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        // The lock is the writer's hold; the name must still be this file's when it goes.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(candidate, fd)) {
-            unlink(candidate);
-        }
-        close(fd);
+    if (identity == Identity::Same || identity == Identity::Unknown) {
+        // Still (or most likely) this writer's own, but not usable: it must not stay behind.
+        unlink(temporary);
     }
-    closedir(listing);
+    close(fd);
+    fd = -1;
+    return locked && identity != Identity::Unknown ? Creation::Taken : Creation::Failed;
 }
 
-int createTemporary(const char* target, char (&temporary)[kPathCapacity]) {
-    for (unsigned attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        if (!nextTemporaryPath(target, temporary)) {
-            return -1;
+int createTemporary(const char* target, std::size_t size, char (&temporary)[kPathCapacity]) {
+    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+        if (!temporaryPath(target, slot, temporary)) {
+            continue;
         }
-        int fd = open(temporary, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
+        // A leftover in the slot is removed once, and the slot tried again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int fd = -1;
+            Creation creation = createAndHold(temporary, fd);
+            if (creation == Creation::Held) {
+                return fd;
+            }
+            if (creation == Creation::Failed) {
+                return -1;
+            }
+            if (attempt > 0 || !removeLeftover(temporary, size)) {
+                break;
+            }
         }
     }
     return -1;
@@ -138,16 +174,9 @@ bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
     if (existing == Existing::Refused) {
         return false;
     }
-    sweepLeftovers(target);
     char temporary[kPathCapacity];
-    int fd = createTemporary(target, temporary);
+    int fd = createTemporary(target, size, temporary);
     if (fd < 0) {
-        return false;
-    }
-    // Held from here to the rename. A sweep may have removed the name just before the lock:
-    // then it is no longer this writer's to write, rename or remove.
-    if (flock(fd, LOCK_EX) != 0 || !namesFile(temporary, fd)) {
-        close(fd);
         return false;
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a

@@ -1,19 +1,14 @@
 // The Windows side of the one-step replace: the writer's hold on its temporary file is an open
-// handle that shares no deletion.
+// handle, kept until the file has replaced the old one.
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "cockpit/file_replace.h"
 
 namespace {
-
-constexpr unsigned kCreateAttempts = 8;
 
 enum class Existing { None, Writable, Refused };
 
@@ -33,71 +28,83 @@ Existing probeForWriting(const char* path) {
     return Existing::Writable;
 }
 
-void sweepLeftovers(const char* target) {
-    std::size_t folder = folderLength(target);
-    char pattern[kPathCapacity];
-    int length = std::snprintf(pattern, sizeof pattern, "%.*s~%s.*.tmp", static_cast<int>(folder),
-                               target, target + folder);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof pattern) {
-        return;
+// A file at a temporary name that no handle holds and that is no longer than a record is a killed
+// save's leftover. Opened with no sharing at all, which fails while anybody has it open, it goes
+// when that handle closes: nobody can take hold of it in between.
+bool removeLeftover(const char* temporary, std::size_t size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(temporary, GetFileExInfoStandard, &data) == 0) {
+        // Gone in the meantime: the slot may be free again.
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
+    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        data.nFileSizeHigh != 0 || data.nFileSizeLow > size) {
+        return false;
     }
-    do {
-        char candidate[kPathCapacity];
-        // Deleting fails with a sharing violation while the file's writer still holds it.
-        if (isTemporaryOf(found.cFileName, target + folder) &&
-            pathInFolder(target, folder, found.cFileName, candidate)) {
-            DeleteFileA(candidate);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    HANDLE file = CreateFileA(temporary, DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    return CloseHandle(file) != 0;
 }
 
-int createTemporary(const char* target, char (&temporary)[kPathCapacity]) {
-    for (unsigned attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        if (!nextTemporaryPath(target, temporary)) {
-            return -1;
-        }
-        // Writes denied to others, deletion not shared: the handle is the writer's hold.
-        int fd = _sopen(temporary, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _SH_DENYWR,
-                        _S_IREAD | _S_IWRITE);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
+enum class Creation { Held, Taken, Failed };
+
+// Created exclusively and held open. The handle shares deletion so that the writer itself can
+// rename the file while it holds it; other writers only ever remove a temporary file through a
+// handle that shares nothing, which this one refuses.
+Creation createAndHold(const char* temporary, HANDLE& file) {
+    file = CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        return Creation::Held;
     }
-    return -1;
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+        return Creation::Taken;
+    }
+    // A file about to be deleted, or a folder, also refuses access: the slot is taken. With
+    // nothing at the name, the folder itself refuses.
+    bool somethingThere = GetFileAttributesA(temporary) != INVALID_FILE_ATTRIBUTES;
+    return error == ERROR_ACCESS_DENIED && somethingThere ? Creation::Taken : Creation::Failed;
 }
 
-bool writeAll(int fd, const void* bytes, std::size_t size) {
+HANDLE createTemporary(const char* target, std::size_t size, char (&temporary)[kPathCapacity]) {
+    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+        if (!temporaryPath(target, slot, temporary)) {
+            continue;
+        }
+        // A leftover in the slot is removed once, and the slot tried again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            HANDLE file = INVALID_HANDLE_VALUE;
+            Creation creation = createAndHold(temporary, file);
+            if (creation == Creation::Held) {
+                return file;
+            }
+            if (creation == Creation::Failed) {
+                return INVALID_HANDLE_VALUE;
+            }
+            if (attempt > 0 || !removeLeftover(temporary, size)) {
+                break;
+            }
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
-        int written = _write(fd, next, static_cast<unsigned>(size));
-        if (written <= 0) {
+        DWORD written = 0;
+        if (WriteFile(file, next, static_cast<DWORD>(size), &written, nullptr) == 0 ||
+            written == 0) {
             return false;
         }
         next += written;
-        size -= static_cast<std::size_t>(written);
+        size -= written;
     }
     return true;
-}
-
-bool writeAndReplace(const char* temporary, int fd, const char* target, const void* bytes,
-                     std::size_t size) {
-    // Written data must reach the disk before the temporary file replaces the old one, or a
-    // crash of the machine could leave an empty file behind the old name.
-    bool written = writeAll(fd, bytes, size) && _commit(fd) == 0;
-    // A file open in this process can't be renamed: the hold ends here.
-    bool closed = _close(fd) == 0;
-    if (written && closed &&
-        MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
-        return true;
-    }
-    DeleteFileA(temporary);
-    return false;
 }
 
 }  // namespace
@@ -110,11 +117,20 @@ bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
     if (probeForWriting(target) == Existing::Refused) {
         return false;
     }
-    sweepLeftovers(target);
     char temporary[kPathCapacity];
-    int fd = createTemporary(target, temporary);
-    if (fd < 0) {
+    HANDLE file = createTemporary(target, size, temporary);
+    if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    return writeAndReplace(temporary, fd, target, bytes, size);
+    // Written data must reach the disk before the temporary file replaces the old one, or a
+    // crash of the machine could leave an empty file behind the old name.
+    bool replaced =
+        writeAll(file, bytes, size) && FlushFileBuffers(file) != 0 &&
+        MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!replaced) {
+        // Still held, so still this writer's own: it goes when the handle closes.
+        DeleteFileA(temporary);
+    }
+    CloseHandle(file);
+    return replaced;
 }

@@ -1,47 +1,18 @@
 #include "cockpit/temporary_names.h"
 
-#include <cstdio>
 #include <cstring>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
-unsigned temporaryCounter = 0;
+// Lower case only, so that no two slots are one name where names are case-blind (Windows).
+const char kSlotCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+static_assert(sizeof kSlotCharacters - 1 == kTemporarySlots, "one character a slot");
 
 bool isSeparator(char c) {
 #if defined(_WIN32)
     return c == '\\' || c == '/' || c == ':';
 #else
     return c == '/';
-#endif
-}
-
-bool sameName(const char* a, const char* b, std::size_t length) {
-#if defined(_WIN32)
-    return _strnicmp(a, b, length) == 0;
-#else
-    return std::strncmp(a, b, length) == 0;
-#endif
-}
-
-const char* skipDigits(const char* text) {
-    const char* start = text;
-    while (*text >= '0' && *text <= '9') {
-        ++text;
-    }
-    return text == start ? nullptr : text;
-}
-
-unsigned long processId() {
-#if defined(_WIN32)
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
 #endif
 }
 
@@ -77,22 +48,24 @@ bool pathInFolder(const char* folder, std::size_t length, const char* name,
     return true;
 }
 
-bool nextTemporaryPath(const char* target, char (&out)[kPathCapacity]) {
+bool temporaryPath(const char* target, unsigned slot, char (&out)[kPathCapacity]) {
+    if (slot >= kTemporarySlots) {
+        return false;
+    }
     std::size_t folder = folderLength(target);
-    int length = std::snprintf(out, sizeof out, "%.*s~%s.%lu.%u.tmp", static_cast<int>(folder),
-                               target, target + folder, processId(), temporaryCounter++);
-    return length > 0 && static_cast<std::size_t>(length) < sizeof out;
-}
-
-bool isTemporaryOf(const char* entry, const char* base) {
-    std::size_t baseLength = std::strlen(base);
-    if (entry[0] != '~' || !sameName(entry + 1, base, baseLength) || entry[1 + baseLength] != '.') {
+    std::size_t nameLength = std::strlen(target + folder);
+    std::size_t kept = nameLength < 2 ? 0 : nameLength - 2;
+    // `~`, the kept characters, the slot character and the terminating zero.
+    if (folder + kept + 3 > sizeof out) {
         return false;
     }
-    const char* rest = skipDigits(entry + 2 + baseLength);
-    if (rest == nullptr || *rest != '.') {
-        return false;
-    }
-    rest = skipDigits(rest + 1);
-    return rest != nullptr && sameName(rest, ".tmp", sizeof ".tmp");
+    char* next = out;
+    std::memcpy(next, target, folder);
+    next += folder;
+    *next++ = '~';
+    std::memcpy(next, target + folder, kept);
+    next += kept;
+    *next++ = kSlotCharacters[slot];
+    *next = '\0';
+    return std::strcmp(out, target) != 0;
 }

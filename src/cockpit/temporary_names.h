@@ -1,9 +1,17 @@
-// The names of writers' own temporary files: `~NAME.PID.N.tmp` beside the file NAME.
+// The names of writers' temporary files. A file's temporary files lie beside it and are exactly
+// as long as its own name, so that wherever the file itself can be named (a file system's limit
+// on a name, Windows' limit on a path), so can they: `~`, the name without its last two
+// characters, and one slot character of `0-9a-z`. For `Vornal/TK247/TK-247 Mine.qnst` they are
+// `Vornal/TK247/~TK-247 Mine.qn0` to `~TK-247 Mine.qnz`. No state file (`TITLE.qnst`) ever has
+// such a name. A name of one character has the two-character temporaries `~0` to `~z`.
 #pragma once
 
 #include <cstddef>
 
 constexpr std::size_t kPathCapacity = 4096;  // bytes, the terminating zero included
+
+// How many temporary files one file can have at once: as many writers can save it side by side.
+constexpr unsigned kTemporarySlots = 36;
 
 // The length of the path's folder part, its last separator included.
 std::size_t folderLength(const char* path);
@@ -14,9 +22,6 @@ bool copyPath(const char* path, char (&out)[kPathCapacity]);
 bool pathInFolder(const char* folder, std::size_t length, const char* name,
                   char (&out)[kPathCapacity]);
 
-// This process's next temporary name for `target`.
-bool nextTemporaryPath(const char* target, char (&out)[kPathCapacity]);
-
-// True for exactly the names `~BASE.PID.N.tmp`: the two numbers keep the temporary files of
-// `A` apart from those of `A.1`, whose names have one more dot.
-bool isTemporaryOf(const char* entry, const char* base);
+// The temporary file of `target` in `slot` (0 to kTemporarySlots - 1). False when there is none:
+// a slot out of range, or one whose name would be `target`'s own (`~0` for the file `~0`).
+bool temporaryPath(const char* target, unsigned slot, char (&out)[kPathCapacity]);

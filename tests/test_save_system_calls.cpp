@@ -1,0 +1,361 @@
+// Every system call of a save, made to fail in turn. The test binary is linked with the file
+// functions wrapped (`-Wl,--wrap=NAME`): while a save runs, each call is recorded by name, and
+// the Nth one can be made to fail with EIO. After any single failure the old state file is intact
+// byte for byte or holds the new record whole, as the table says, and no temporary file is left.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cockpit/cockpit_variables.h"
+#include "cockpit/record_file.h"
+#include "cockpit/state_file.h"
+#include "host/panel_host.h"
+#include "module/exported_records.h"
+#include "working_folder.h"
+
+namespace fs = std::filesystem;
+
+// The interposer: off unless a test arms it.
+namespace {
+
+struct Interposer {
+    bool recording = false;
+    std::size_t failAt = 0;  // 1-based; 0: nothing fails
+    std::vector<std::string> calls;
+    const FILE* failedRead = nullptr;
+};
+
+Interposer interposer;
+
+// Records the call; true when it is the one to fail.
+bool failsNow(const char* name) {
+    if (!interposer.recording) {
+        return false;
+    }
+    interposer.calls.emplace_back(name);
+    if (interposer.calls.size() != interposer.failAt) {
+        return false;
+    }
+    errno = EIO;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+int __real_open(const char* path, int flags, ...);
+int __real_close(int fd);
+int __real_fstat(int fd, struct stat* status);
+int __real_lstat(const char* path, struct stat* status);
+int __real_flock(int fd, int operation);
+int __real_fchown(int fd, uid_t owner, gid_t group);
+int __real_fchmod(int fd, mode_t mode);
+ssize_t __real_write(int fd, const void* bytes, size_t size);
+int __real_fsync(int fd);
+int __real_rename(const char* from, const char* to);
+int __real_unlink(const char* path);
+ssize_t __real_readlink(const char* path, char* buffer, size_t size);
+FILE* __real_fopen(const char* path, const char* mode);
+size_t __real_fread(void* bytes, size_t size, size_t count, FILE* file);
+int __real_ferror(FILE* file);
+int __real_fclose(FILE* file);
+
+int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    return failsNow("open") ? -1 : __real_open(path, flags, mode);
+}
+int __wrap_close(int fd) {
+    if (failsNow("close")) {
+        __real_close(fd);  // a failed close still releases the descriptor
+        return -1;
+    }
+    return __real_close(fd);
+}
+int __wrap_fstat(int fd, struct stat* status) {
+    return failsNow("fstat") ? -1 : __real_fstat(fd, status);
+}
+int __wrap_lstat(const char* path, struct stat* status) {
+    return failsNow("lstat") ? -1 : __real_lstat(path, status);
+}
+int __wrap_flock(int fd, int operation) {
+    return failsNow("flock") ? -1 : __real_flock(fd, operation);
+}
+int __wrap_fchown(int fd, uid_t owner, gid_t group) {
+    return failsNow("fchown") ? -1 : __real_fchown(fd, owner, group);
+}
+int __wrap_fchmod(int fd, mode_t mode) {
+    return failsNow("fchmod") ? -1 : __real_fchmod(fd, mode);
+}
+ssize_t __wrap_write(int fd, const void* bytes, size_t size) {
+    return failsNow("write") ? -1 : __real_write(fd, bytes, size);
+}
+int __wrap_fsync(int fd) {
+    return failsNow("fsync") ? -1 : __real_fsync(fd);
+}
+int __wrap_rename(const char* from, const char* to) {
+    return failsNow("rename") ? -1 : __real_rename(from, to);
+}
+int __wrap_unlink(const char* path) {
+    return failsNow("unlink") ? -1 : __real_unlink(path);
+}
+ssize_t __wrap_readlink(const char* path, char* buffer, size_t size) {
+    return failsNow("readlink") ? -1 : __real_readlink(path, buffer, size);
+}
+FILE* __wrap_fopen(const char* path, const char* mode) {
+    return failsNow("fopen") ? nullptr : __real_fopen(path, mode);
+}
+size_t __wrap_fread(void* bytes, size_t size, size_t count, FILE* file) {
+    if (failsNow("read")) {
+        interposer.failedRead = file;
+        return 0;
+    }
+    return __real_fread(bytes, size, count, file);
+}
+int __wrap_ferror(FILE* file) {
+    return file == interposer.failedRead ? 1 : __real_ferror(file);
+}
+int __wrap_fclose(FILE* file) {
+    if (interposer.failedRead == file) {
+        interposer.failedRead = nullptr;
+    }
+    if (failsNow("fclose")) {
+        __real_fclose(file);
+        return EOF;
+    }
+    return __real_fclose(file);
+}
+}
+
+namespace {
+
+const char kStateFile[] = "Vornal/TK247/TK-247 Calls.qnst";
+const char kLeftover[] = "Vornal/TK247/~TK-247 Calls.qn0";
+
+std::vector<char> readAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), {});
+}
+
+void writeAll(const fs::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<char> pattern(char first, std::size_t size = 80) {
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(first + i);
+    }
+    return bytes;
+}
+
+std::vector<std::string> folderNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("Vornal/TK247")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+enum class Outcome {
+    Kept,     // the file is as it was, and nothing else changed
+    Written,  // the file holds the new record
+};
+
+// What is in the folder before the save.
+enum class Start {
+    NoFile,
+    File,
+    FileAndLeftover,  // a killed save's temporary file in the first slot
+};
+
+struct Call {
+    const char* name;
+    Outcome whenItFails;
+    bool leftoverStays;  // only with a leftover: it is still there after the save
+};
+
+struct SaveCase {
+    const char* name;
+    Start start;
+    std::vector<Call> calls;  // every call of the save, in order, when nothing fails
+};
+
+constexpr Outcome K = Outcome::Kept;
+constexpr Outcome W = Outcome::Written;
+
+// The save's own calls: reading the old record, following links, then the replace.
+const SaveCase kSaveCases[] = {
+    {"over_a_file",
+     Start::File,
+     {{"fopen", K, false},
+      {"read", K, false},
+      {"fclose", W, false},
+      {"readlink", W, false},
+      {"open", K, false},
+      {"fstat", K, false},
+      {"close", W, false},
+      {"open", K, false},
+      {"flock", K, false},
+      {"lstat", K, false},
+      {"fstat", K, false},
+      {"fchown", W, false},
+      {"fchmod", K, false},
+      {"write", K, false},
+      {"fsync", K, false},
+      {"rename", K, false},
+      {"close", W, false}}},
+    // A fresh record: nothing to read, no owner or bits to keep.
+    {"no_file_yet",
+     Start::NoFile,
+     {{"fopen", K, false},
+      {"readlink", W, false},
+      {"open", K, false},
+      {"open", K, false},
+      {"flock", K, false},
+      {"lstat", K, false},
+      {"fstat", K, false},
+      {"write", K, false},
+      {"fsync", K, false},
+      {"rename", K, false},
+      {"close", W, false}}},
+    // The first slot holds a leftover: removed, and the slot taken. Whatever keeps the leftover
+    // from going sends the save to the next slot.
+    {"over_a_leftover",
+     Start::FileAndLeftover,
+     {{"fopen", K, true},  {"read", K, true},   {"fclose", W, false}, {"readlink", W, false},
+      {"open", K, true},   {"fstat", K, true},  {"close", W, false},  {"open", K, true},
+      {"open", W, true},   {"flock", W, true},  {"lstat", W, true},   {"fstat", W, true},
+      {"unlink", W, true}, {"close", W, false}, {"open", K, false},   {"flock", K, false},
+      {"lstat", K, false}, {"fstat", K, false}, {"fchown", W, false}, {"fchmod", K, false},
+      {"write", K, false}, {"fsync", K, false}, {"rename", K, false}, {"close", W, false}}},
+};
+
+void PrintTo(const SaveCase& saveCase, std::ostream* out) {
+    *out << saveCase.name;
+}
+
+class SaveSystemCallTest : public ::testing::TestWithParam<SaveCase> {
+  protected:
+    void SetUp() override {
+        ImportTable.serviceTable = host.serviceTable();
+        registerCockpitVariables();
+        resolveCockpitReferences();
+        host.setSimVar("DECISION HEIGHT", "feet", 0, 200.0);
+        refreshSystemSnapshot();
+    }
+
+    void TearDown() override {
+        interposer = Interposer{};
+        ImportTable.serviceTable = nullptr;
+    }
+
+    void prepare(Start start) {
+        fs::remove_all("Vornal/TK247");
+        fs::create_directories("Vornal/TK247");
+        if (start != Start::NoFile) {
+            writeAll(kStateFile, old);
+        }
+        if (start == Start::FileAndLeftover) {
+            writeAll(kLeftover, pattern(0x70, 40));
+        }
+    }
+
+    std::vector<std::string> save(std::size_t failAt) {
+        interposer.calls.clear();
+        interposer.failAt = failAt;
+        interposer.recording = true;
+        saveCockpitState("TK-247 Calls");
+        interposer.recording = false;
+        return interposer.calls;
+    }
+
+    WorkingFolder workingFolder{"save-calls"};
+    PanelHost host;
+    std::vector<char> old = pattern(0x10);
+};
+
+TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
+    const SaveCase& c = GetParam();
+    std::vector<std::string> names;
+    for (const Call& call : c.calls) {
+        names.emplace_back(call.name);
+    }
+    prepare(c.start);
+    ASSERT_EQ(save(0), names) << "the calls of a save that nothing disturbs";
+    const std::vector<char> written = readAll(kStateFile);
+    ASSERT_EQ(written.size(), 80u);
+
+    for (std::size_t n = 1; n <= c.calls.size(); ++n) {
+        const Call& call = c.calls[n - 1];
+        SCOPED_TRACE("call " + std::to_string(n) + ", " + call.name + ", fails");
+        prepare(c.start);
+        save(n);
+        std::vector<std::string> expected;
+        if (call.whenItFails == Outcome::Written || c.start != Start::NoFile) {
+            expected.emplace_back("TK-247 Calls.qnst");
+        }
+        if (call.leftoverStays) {
+            expected.emplace_back("~TK-247 Calls.qn0");
+        }
+        EXPECT_EQ(folderNames(), expected);
+        if (call.whenItFails == Outcome::Written) {
+            EXPECT_EQ(readAll(kStateFile), written);
+        } else if (c.start != Start::NoFile) {
+            EXPECT_EQ(readAll(kStateFile), old);
+        }
+        if (call.leftoverStays) {
+            EXPECT_EQ(readAll(kLeftover), pattern(0x70, 40));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveSystemCallTest, ::testing::ValuesIn(kSaveCases),
+                         [](const ::testing::TestParamInfo<SaveCase>& saveCase) {
+                             return std::string(saveCase.param.name);
+                         });
+
+// The replace says it replaced exactly when the file holds the new bytes, whichever call fails.
+TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
+    WorkingFolder workingFolder{"replace-calls"};
+    const std::vector<char> old = pattern(0x10);
+    const std::vector<char> replacement = pattern(0x40);
+    writeAll(kStateFile, old);
+    interposer.recording = true;
+    ASSERT_TRUE(replaceFileContents(kStateFile, replacement.data(), replacement.size()));
+    interposer.recording = false;
+    const std::size_t calls = interposer.calls.size();
+    ASSERT_GT(calls, 5u);
+
+    for (std::size_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("call " + std::to_string(n) + " fails");
+        writeAll(kStateFile, old);
+        interposer = Interposer{};
+        interposer.failAt = n;
+        interposer.recording = true;
+        bool replaced = replaceFileContents(kStateFile, replacement.data(), replacement.size());
+        interposer.recording = false;
+        EXPECT_EQ(readAll(kStateFile), replaced ? replacement : old);
+        EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+    }
+    interposer = Interposer{};
+}
+
+}  // namespace
