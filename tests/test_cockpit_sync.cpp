@@ -225,10 +225,11 @@ TEST_F(CockpitSyncTest, PeriodicCheckComesOnPreUpdate71AndEvery70thAfterIt) {
         service(gauge_service::kPreUpdate);
         if (countSince("get_named_variable_value", from) > 0) {
             checked.push_back(number);
-            EXPECT_EQ(countSince("aircraft_varget", from), 6u) << "snapshot and four systems";
+            EXPECT_EQ(countSince("aircraft_varget", from), 7u)
+                << "snapshot, four systems and the bus";
             EXPECT_EQ(countSince("get_named_variable_value", from), 4u);
         } else {
-            EXPECT_EQ(countSince("aircraft_varget", from), 2u) << "the snapshot alone";
+            EXPECT_EQ(countSince("aircraft_varget", from), 3u) << "the snapshot and the bus";
             EXPECT_EQ(host.trace().size() - from, 3u) << number << ": the snapshot and the bus";
         }
         highest = std::max(highest, updateTick);
@@ -280,13 +281,14 @@ TEST_F(CockpitSyncTest, RestoreAtTick70IsFollowedBySnapshotAndCheckInTheSameCall
         }
     }
     // The restore with key events reads alternator and beacon, then the fuel valve; the snapshot
-    // follows, then the check's four systems, and last the bus.
+    // follows, then the check's four systems, and last the bus, as a simulator variable.
     EXPECT_THAT(
-        order, ElementsAre("title", "GENERAL ENG MASTER ALTERNATOR in bool", "LIGHT BEACON in bool",
-                           "GENERAL ENG FUEL VALVE in bool", "DECISION HEIGHT in feet",
-                           "KOHLSMAN SETTING MB in millibars", "GENERAL ENG FUEL VALVE in bool",
-                           "LIGHT NAV in bool", "ELECTRICAL MASTER BATTERY in bool",
-                           "AVIONICS MASTER SWITCH in bool", "bus"));
+        order,
+        ElementsAre("title", "GENERAL ENG MASTER ALTERNATOR in bool", "LIGHT BEACON in bool",
+                    "GENERAL ENG FUEL VALVE in bool", "DECISION HEIGHT in feet",
+                    "KOHLSMAN SETTING MB in millibars", "GENERAL ENG FUEL VALVE in bool",
+                    "LIGHT NAV in bool", "ELECTRICAL MASTER BATTERY in bool",
+                    "AVIONICS MASTER SWITCH in bool", "ELECTRICAL MAIN BUS VOLTAGE in volts"));
     EXPECT_EQ(updateTick, 1);
     EXPECT_EQ(initCount, 2u);
     EXPECT_EQ(restorePending, 0);
@@ -430,26 +432,8 @@ TEST_F(CockpitSyncTest, SaveToggleStepsOfOneLifetimeAndValuesOutsideTheCycle) {
 
 namespace {
 
-struct BusCase {
-    const char* name;
-    double volts;
-    bool unwritten;  // the panel system answers the bus code without writing its number
-    bool clears;
-};
-
-// Only a bus that reads exactly zero, or that the panel system leaves unwritten, has no power.
-const BusCase kBusCases[] = {
-    {"zero", 0.0, false, true},           {"negative zero", -0.0, false, true},
-    {"left unwritten", 28.0, true, true}, {"negative", -12.0, false, false},
-    {"tiny", 1e-300, false, false},       {"smallest denormal", 5e-324, false, false},
-    {"powered", 28.0, false, false},
-};
-
-void PrintTo(const BusCase& bus, std::ostream* out) {
-    *out << bus.name;
-}
-
-class BusTest : public CockpitSyncTest, public ::testing::WithParamInterface<BusCase> {
+// With the connection open, so that the force trim's centres exist for the bus test to clear.
+class TrimCentresTest : public CockpitSyncTest {
   protected:
     void SetUp() override {
         CockpitSyncTest::SetUp();
@@ -460,7 +444,41 @@ class BusTest : public CockpitSyncTest, public ::testing::WithParamInterface<Bus
         closeConnection();
         CockpitSyncTest::TearDown();
     }
+
+    // The simulator-variable reads from `from` on, as "NAME in UNITS, index N".
+    std::vector<std::string> simulatorReadsSince(std::size_t from) const {
+        std::vector<std::string> reads;
+        for (const TraceEntry& entry : host.trace().calls("aircraft_varget", from)) {
+            reads.push_back(entry.note + ", index " + entry.args[2]);
+        }
+        return reads;
+    }
 };
+
+struct BusCase {
+    const char* name;
+    double volts;
+    bool unwritten;  // the panel system answers the bus's calculator code without its number
+    bool clears;
+};
+
+// Only a main bus variable that reads exactly zero has no power; what the bus's calculator code
+// answers does not count here.
+const BusCase kBusCases[] = {
+    {"zero", 0.0, false, true},
+    {"negative zero", -0.0, false, true},
+    {"calculator code left unwritten", 28.0, true, false},
+    {"negative", -12.0, false, false},
+    {"tiny", 1e-300, false, false},
+    {"smallest denormal", 5e-324, false, false},
+    {"powered", 28.0, false, false},
+};
+
+void PrintTo(const BusCase& bus, std::ostream* out) {
+    *out << bus.name;
+}
+
+class BusTest : public TrimCentresTest, public ::testing::WithParamInterface<BusCase> {};
 
 TEST_P(BusTest, EveryPreUpdateClearsBothTrimCentresOnlyWhileTheBusHasNoPower) {
     const BusCase& bus = GetParam();
@@ -477,8 +495,12 @@ TEST_P(BusTest, EveryPreUpdateClearsBothTrimCentresOnlyWhileTheBusHasNoPower) {
         EXPECT_EQ(trim.pitchCentre, bus.clears ? 0.0 : 0.25) << "pre-update " << tick;
         EXPECT_EQ(trim.rollCentre, bus.clears ? 0.0 : -0.5) << "pre-update " << tick;
         EXPECT_EQ(trim.pitchOutput, 4095) << "nothing but the centres changes";
-        EXPECT_EQ(countSince("execute_calculator_code", from), tick == 1 ? 1u : 70u)
+        std::vector<std::string> reads = simulatorReadsSince(from);
+        EXPECT_EQ(
+            std::count(reads.begin(), reads.end(), "ELECTRICAL MAIN BUS VOLTAGE in volts, index 0"),
+            tick == 1 ? 1 : 70)
             << "one bus read a pre-update";
+        EXPECT_EQ(countSince("execute_calculator_code", from), 0u);
     }
 }
 
