@@ -455,6 +455,27 @@ class TrimCentresTest : public CockpitSyncTest {
     }
 };
 
+// An ordinary pre-update asks for the snapshot's two values and then the main bus, all three as
+// simulator variables and nothing else. The bus test goes by the simulator variable alone: at
+// 28 V the centres stay, even though the bus's calculator code, which the force trim's own
+// operations use, answers without writing a number.
+TEST_F(TrimCentresTest, AnOrdinaryPreUpdateReadsTheSnapshotAndThenTheBusAsASimulatorVariable) {
+    host.setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, 28.0);
+    host.setBusVoltageUnwritten(true);
+    TrimState& trim = connectionState->trimState;
+    trim.pitchCentre = 0.25;
+    trim.rollCentre = -0.5;
+    std::size_t from = host.trace().size();
+    service(gauge_service::kPreUpdate);
+    EXPECT_THAT(
+        simulatorReadsSince(from),
+        ElementsAre("DECISION HEIGHT in feet, index 0", "KOHLSMAN SETTING MB in millibars, index 0",
+                    "ELECTRICAL MAIN BUS VOLTAGE in volts, index 0"));
+    EXPECT_EQ(host.trace().size() - from, 3u) << "no other call";
+    EXPECT_EQ(trim.pitchCentre, 0.25);
+    EXPECT_EQ(trim.rollCentre, -0.5);
+}
+
 struct BusCase {
     const char* name;
     double volts;
@@ -471,6 +492,7 @@ const BusCase kBusCases[] = {
     {"negative", -12.0, false, false},
     {"tiny", 1e-300, false, false},
     {"smallest denormal", 5e-324, false, false},
+    {"NaN", kNaN, false, false},
     {"powered", 28.0, false, false},
 };
 
