@@ -507,16 +507,30 @@ TEST_P(BusTest, EveryPreUpdateClearsBothTrimCentresOnlyWhileTheBusHasNoPower) {
     host.setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, bus.volts);
     host.setBusVoltageUnwritten(bus.unwritten);
     TrimState& trim = connectionState->trimState;
+    // A trim release in progress, with the outputs held since it began.
+    TrimState before;
+    before.pitchCentre = 0.25;
+    before.rollCentre = -0.5;
+    before.pitchOutput = 4095;
+    before.rollOutput = -300;
+    before.trimReleased = true;
+    before.pitchStick = 4000;
+    before.rollStick = -2000;
     // The 71st pre-update also runs the periodic check: the bus test comes after it as well.
     for (int tick : {1, 71}) {
-        trim.pitchCentre = 0.25;
-        trim.rollCentre = -0.5;
-        trim.pitchOutput = 4095;
+        SCOPED_TRACE("pre-update " + std::to_string(tick));
+        trim = before;
         std::size_t from = host.trace().size();
         service(gauge_service::kPreUpdate, tick == 1 ? 1 : 70);
-        EXPECT_EQ(trim.pitchCentre, bus.clears ? 0.0 : 0.25) << "pre-update " << tick;
-        EXPECT_EQ(trim.rollCentre, bus.clears ? 0.0 : -0.5) << "pre-update " << tick;
-        EXPECT_EQ(trim.pitchOutput, 4095) << "nothing but the centres changes";
+        EXPECT_EQ(trim.pitchCentre, bus.clears ? 0.0 : 0.25);
+        EXPECT_EQ(trim.rollCentre, bus.clears ? 0.0 : -0.5);
+        // Nothing but the centres changes: the release stays in progress.
+        EXPECT_EQ(trim.trimStep, before.trimStep);
+        EXPECT_EQ(trim.pitchOutput, before.pitchOutput);
+        EXPECT_EQ(trim.rollOutput, before.rollOutput);
+        EXPECT_EQ(trim.trimReleased, before.trimReleased);
+        EXPECT_EQ(trim.pitchStick, before.pitchStick);
+        EXPECT_EQ(trim.rollStick, before.rollStick);
         std::vector<std::string> reads = simulatorReadsSince(from);
         EXPECT_EQ(
             std::count(reads.begin(), reads.end(), "ELECTRICAL MAIN BUS VOLTAGE in volts, index 0"),
