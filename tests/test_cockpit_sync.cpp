@@ -102,6 +102,19 @@ class CockpitSyncTest : public ::testing::Test {
         return host.trace().calls(name, from).size();
     }
 
+    // The simulator and cockpit reads from `from` on, in order: "NAME in UNITS" for a simulator
+    // variable, the variable's name for a cockpit variable.
+    std::vector<std::string> readsSince(std::size_t from) const {
+        std::vector<std::string> reads;
+        for (std::size_t i = from; i < host.trace().size(); ++i) {
+            const TraceEntry& entry = host.trace().entries()[i];
+            if (entry.service == "aircraft_varget" || entry.service == "get_named_variable_value") {
+                reads.push_back(entry.note);
+            }
+        }
+        return reads;
+    }
+
     WorkingFolder workingFolder{"cockpit-sync-test"};
     PanelHost host;
     GaugeHeader header{};
@@ -292,6 +305,54 @@ TEST_F(CockpitSyncTest, RestoreAtTick70IsFollowedBySnapshotAndCheckInTheSameCall
     EXPECT_EQ(updateTick, 1);
     EXPECT_EQ(initCount, 2u);
     EXPECT_EQ(restorePending, 0);
+}
+
+// Wherever a cockpit switch is compared with the simulator, the simulator's system is read first
+// and then the switch: the fuel valve before `onoff`, the master battery before its switch, the
+// nav light before its switch, the avionics master before `key_on`.
+TEST_F(CockpitSyncTest, EachPairReadsTheSimulatorFirstAndThenTheCockpitSwitch) {
+    const struct {
+        const char* where;
+        bool atPreInitialise;  // otherwise the pre-update after `preUpdatesBefore`
+        int preUpdatesBefore;
+        uint8_t started;
+        std::vector<std::string> reads;
+    } cases[] = {
+        {"pre-initialise",
+         true,
+         0,
+         0,
+         {"GENERAL ENG FUEL VALVE in bool", "onoff", "ELECTRICAL MASTER BATTERY in bool",
+          "T663_Master_Battery_Switch", "key_on"}},
+        {"restore after the start",
+         false,
+         69,
+         1,
+         {"GENERAL ENG MASTER ALTERNATOR in bool", "LIGHT BEACON in bool",
+          "GENERAL ENG FUEL VALVE in bool", "onoff", "DECISION HEIGHT in feet",
+          "KOHLSMAN SETTING MB in millibars", "ELECTRICAL MAIN BUS VOLTAGE in volts"}},
+        {"periodic check",
+         false,
+         70,
+         0,
+         {"DECISION HEIGHT in feet", "KOHLSMAN SETTING MB in millibars",
+          "GENERAL ENG FUEL VALVE in bool", "onoff", "LIGHT NAV in bool", "T663_Navlight_Switch",
+          "ELECTRICAL MASTER BATTERY in bool", "T663_Master_Battery_Switch",
+          "AVIONICS MASTER SWITCH in bool", "key_on", "ELECTRICAL MAIN BUS VOLTAGE in volts"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        startModuleLifetime();
+        std::size_t from = host.trace().size();
+        service(gauge_service::kPreInitialize);
+        if (!c.atPreInitialise) {
+            service(gauge_service::kPreUpdate, c.preUpdatesBefore);
+            restorePending = c.started;
+            from = host.trace().size();
+            service(gauge_service::kPreUpdate);
+        }
+        EXPECT_EQ(readsSince(from), c.reads);
+    }
 }
 
 TEST_F(CockpitSyncTest, RestoreAfterStartShutsAnOpenValveButOpensNone) {
