@@ -102,6 +102,19 @@ class CockpitSyncTest : public ::testing::Test {
         return host.trace().calls(name, from).size();
     }
 
+    // The simulator and cockpit reads from `from` on, in order: "NAME in UNITS" for a simulator
+    // variable, the variable's name for a cockpit variable.
+    std::vector<std::string> readsSince(std::size_t from) const {
+        std::vector<std::string> reads;
+        for (std::size_t i = from; i < host.trace().size(); ++i) {
+            const TraceEntry& entry = host.trace().entries()[i];
+            if (entry.service == "aircraft_varget" || entry.service == "get_named_variable_value") {
+                reads.push_back(entry.note);
+            }
+        }
+        return reads;
+    }
+
     WorkingFolder workingFolder{"cockpit-sync-test"};
     PanelHost host;
     GaugeHeader header{};
@@ -225,10 +238,11 @@ TEST_F(CockpitSyncTest, PeriodicCheckComesOnPreUpdate71AndEvery70thAfterIt) {
         service(gauge_service::kPreUpdate);
         if (countSince("get_named_variable_value", from) > 0) {
             checked.push_back(number);
-            EXPECT_EQ(countSince("aircraft_varget", from), 6u) << "snapshot and four systems";
+            EXPECT_EQ(countSince("aircraft_varget", from), 7u)
+                << "snapshot, four systems and the bus";
             EXPECT_EQ(countSince("get_named_variable_value", from), 4u);
         } else {
-            EXPECT_EQ(countSince("aircraft_varget", from), 2u) << "the snapshot alone";
+            EXPECT_EQ(countSince("aircraft_varget", from), 3u) << "the snapshot and the bus";
             EXPECT_EQ(host.trace().size() - from, 3u) << number << ": the snapshot and the bus";
         }
         highest = std::max(highest, updateTick);
@@ -280,16 +294,65 @@ TEST_F(CockpitSyncTest, RestoreAtTick70IsFollowedBySnapshotAndCheckInTheSameCall
         }
     }
     // The restore with key events reads alternator and beacon, then the fuel valve; the snapshot
-    // follows, then the check's four systems, and last the bus.
+    // follows, then the check's four systems, and last the bus, as a simulator variable.
     EXPECT_THAT(
-        order, ElementsAre("title", "GENERAL ENG MASTER ALTERNATOR in bool", "LIGHT BEACON in bool",
-                           "GENERAL ENG FUEL VALVE in bool", "DECISION HEIGHT in feet",
-                           "KOHLSMAN SETTING MB in millibars", "GENERAL ENG FUEL VALVE in bool",
-                           "LIGHT NAV in bool", "ELECTRICAL MASTER BATTERY in bool",
-                           "AVIONICS MASTER SWITCH in bool", "bus"));
+        order,
+        ElementsAre("title", "GENERAL ENG MASTER ALTERNATOR in bool", "LIGHT BEACON in bool",
+                    "GENERAL ENG FUEL VALVE in bool", "DECISION HEIGHT in feet",
+                    "KOHLSMAN SETTING MB in millibars", "GENERAL ENG FUEL VALVE in bool",
+                    "LIGHT NAV in bool", "ELECTRICAL MASTER BATTERY in bool",
+                    "AVIONICS MASTER SWITCH in bool", "ELECTRICAL MAIN BUS VOLTAGE in volts"));
     EXPECT_EQ(updateTick, 1);
     EXPECT_EQ(initCount, 2u);
     EXPECT_EQ(restorePending, 0);
+}
+
+// Wherever a cockpit switch is compared with the simulator, the simulator's system is read first
+// and then the switch: the fuel valve before `onoff`, the master battery before its switch, the
+// nav light before its switch, the avionics master before `key_on`.
+TEST_F(CockpitSyncTest, EachPairReadsTheSimulatorFirstAndThenTheCockpitSwitch) {
+    const struct {
+        const char* where;
+        bool atPreInitialise;  // otherwise the pre-update after `preUpdatesBefore`
+        int preUpdatesBefore;
+        uint8_t started;
+        std::vector<std::string> reads;
+    } cases[] = {
+        {"pre-initialise",
+         true,
+         0,
+         0,
+         {"GENERAL ENG FUEL VALVE in bool", "onoff", "ELECTRICAL MASTER BATTERY in bool",
+          "T663_Master_Battery_Switch", "key_on"}},
+        {"restore after the start",
+         false,
+         69,
+         1,
+         {"GENERAL ENG MASTER ALTERNATOR in bool", "LIGHT BEACON in bool",
+          "GENERAL ENG FUEL VALVE in bool", "onoff", "DECISION HEIGHT in feet",
+          "KOHLSMAN SETTING MB in millibars", "ELECTRICAL MAIN BUS VOLTAGE in volts"}},
+        {"periodic check",
+         false,
+         70,
+         0,
+         {"DECISION HEIGHT in feet", "KOHLSMAN SETTING MB in millibars",
+          "GENERAL ENG FUEL VALVE in bool", "onoff", "LIGHT NAV in bool", "T663_Navlight_Switch",
+          "ELECTRICAL MASTER BATTERY in bool", "T663_Master_Battery_Switch",
+          "AVIONICS MASTER SWITCH in bool", "key_on", "ELECTRICAL MAIN BUS VOLTAGE in volts"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        startModuleLifetime();
+        std::size_t from = host.trace().size();
+        service(gauge_service::kPreInitialize);
+        if (!c.atPreInitialise) {
+            service(gauge_service::kPreUpdate, c.preUpdatesBefore);
+            restorePending = c.started;
+            from = host.trace().size();
+            service(gauge_service::kPreUpdate);
+        }
+        EXPECT_EQ(readsSince(from), c.reads);
+    }
 }
 
 TEST_F(CockpitSyncTest, RestoreAfterStartShutsAnOpenValveButOpensNone) {
@@ -430,26 +493,8 @@ TEST_F(CockpitSyncTest, SaveToggleStepsOfOneLifetimeAndValuesOutsideTheCycle) {
 
 namespace {
 
-struct BusCase {
-    const char* name;
-    double volts;
-    bool unwritten;  // the panel system answers the bus code without writing its number
-    bool clears;
-};
-
-// Only a bus that reads exactly zero, or that the panel system leaves unwritten, has no power.
-const BusCase kBusCases[] = {
-    {"zero", 0.0, false, true},           {"negative zero", -0.0, false, true},
-    {"left unwritten", 28.0, true, true}, {"negative", -12.0, false, false},
-    {"tiny", 1e-300, false, false},       {"smallest denormal", 5e-324, false, false},
-    {"powered", 28.0, false, false},
-};
-
-void PrintTo(const BusCase& bus, std::ostream* out) {
-    *out << bus.name;
-}
-
-class BusTest : public CockpitSyncTest, public ::testing::WithParamInterface<BusCase> {
+// With the connection open, so that the force trim's centres exist for the bus test to clear.
+class TrimCentresTest : public CockpitSyncTest {
   protected:
     void SetUp() override {
         CockpitSyncTest::SetUp();
@@ -460,25 +505,99 @@ class BusTest : public CockpitSyncTest, public ::testing::WithParamInterface<Bus
         closeConnection();
         CockpitSyncTest::TearDown();
     }
+
+    // The simulator-variable reads from `from` on, as "NAME in UNITS, index N".
+    std::vector<std::string> simulatorReadsSince(std::size_t from) const {
+        std::vector<std::string> reads;
+        for (const TraceEntry& entry : host.trace().calls("aircraft_varget", from)) {
+            reads.push_back(entry.note + ", index " + entry.args[2]);
+        }
+        return reads;
+    }
 };
+
+// An ordinary pre-update asks for the snapshot's two values and then the main bus, all three as
+// simulator variables and nothing else. The bus test goes by the simulator variable alone: at
+// 28 V the centres stay, even though the bus's calculator code, which the force trim's own
+// operations use, answers without writing a number.
+TEST_F(TrimCentresTest, AnOrdinaryPreUpdateReadsTheSnapshotAndThenTheBusAsASimulatorVariable) {
+    host.setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, 28.0);
+    host.setBusVoltageUnwritten(true);
+    TrimState& trim = connectionState->trimState;
+    trim.pitchCentre = 0.25;
+    trim.rollCentre = -0.5;
+    std::size_t from = host.trace().size();
+    service(gauge_service::kPreUpdate);
+    EXPECT_THAT(
+        simulatorReadsSince(from),
+        ElementsAre("DECISION HEIGHT in feet, index 0", "KOHLSMAN SETTING MB in millibars, index 0",
+                    "ELECTRICAL MAIN BUS VOLTAGE in volts, index 0"));
+    EXPECT_EQ(host.trace().size() - from, 3u) << "no other call";
+    EXPECT_EQ(trim.pitchCentre, 0.25);
+    EXPECT_EQ(trim.rollCentre, -0.5);
+}
+
+struct BusCase {
+    const char* name;
+    double volts;
+    bool unwritten;  // the panel system answers the bus's calculator code without its number
+    bool clears;
+};
+
+// Only a main bus variable that reads exactly zero has no power; what the bus's calculator code
+// answers does not count here.
+const BusCase kBusCases[] = {
+    {"zero", 0.0, false, true},
+    {"negative zero", -0.0, false, true},
+    {"calculator code left unwritten", 28.0, true, false},
+    {"negative", -12.0, false, false},
+    {"tiny", 1e-300, false, false},
+    {"smallest denormal", 5e-324, false, false},
+    {"NaN", kNaN, false, false},
+    {"powered", 28.0, false, false},
+};
+
+void PrintTo(const BusCase& bus, std::ostream* out) {
+    *out << bus.name;
+}
+
+class BusTest : public TrimCentresTest, public ::testing::WithParamInterface<BusCase> {};
 
 TEST_P(BusTest, EveryPreUpdateClearsBothTrimCentresOnlyWhileTheBusHasNoPower) {
     const BusCase& bus = GetParam();
     host.setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, bus.volts);
     host.setBusVoltageUnwritten(bus.unwritten);
     TrimState& trim = connectionState->trimState;
+    // A trim release in progress, with the outputs held since it began.
+    TrimState before;
+    before.pitchCentre = 0.25;
+    before.rollCentre = -0.5;
+    before.pitchOutput = 4095;
+    before.rollOutput = -300;
+    before.trimReleased = true;
+    before.pitchStick = 4000;
+    before.rollStick = -2000;
     // The 71st pre-update also runs the periodic check: the bus test comes after it as well.
     for (int tick : {1, 71}) {
-        trim.pitchCentre = 0.25;
-        trim.rollCentre = -0.5;
-        trim.pitchOutput = 4095;
+        SCOPED_TRACE("pre-update " + std::to_string(tick));
+        trim = before;
         std::size_t from = host.trace().size();
         service(gauge_service::kPreUpdate, tick == 1 ? 1 : 70);
-        EXPECT_EQ(trim.pitchCentre, bus.clears ? 0.0 : 0.25) << "pre-update " << tick;
-        EXPECT_EQ(trim.rollCentre, bus.clears ? 0.0 : -0.5) << "pre-update " << tick;
-        EXPECT_EQ(trim.pitchOutput, 4095) << "nothing but the centres changes";
-        EXPECT_EQ(countSince("execute_calculator_code", from), tick == 1 ? 1u : 70u)
+        EXPECT_EQ(trim.pitchCentre, bus.clears ? 0.0 : 0.25);
+        EXPECT_EQ(trim.rollCentre, bus.clears ? 0.0 : -0.5);
+        // Nothing but the centres changes: the release stays in progress.
+        EXPECT_EQ(trim.trimStep, before.trimStep);
+        EXPECT_EQ(trim.pitchOutput, before.pitchOutput);
+        EXPECT_EQ(trim.rollOutput, before.rollOutput);
+        EXPECT_EQ(trim.trimReleased, before.trimReleased);
+        EXPECT_EQ(trim.pitchStick, before.pitchStick);
+        EXPECT_EQ(trim.rollStick, before.rollStick);
+        std::vector<std::string> reads = simulatorReadsSince(from);
+        EXPECT_EQ(
+            std::count(reads.begin(), reads.end(), "ELECTRICAL MAIN BUS VOLTAGE in volts, index 0"),
+            tick == 1 ? 1 : 70)
             << "one bus read a pre-update";
+        EXPECT_EQ(countSince("execute_calculator_code", from), 0u);
     }
 }
 

@@ -126,10 +126,12 @@ void periodicCheck() {
 }
 
 // With no power on the main bus the force trim holds no centre, so the stick passes straight
-// through; a negative or tiny voltage is still power. Read on every pre-update, whatever came
-// before it.
+// through; a negative, tiny or NaN voltage is still power. Read on every pre-update, whatever came
+// before it, as the simulator variable: the force trim's own operations read the bus through
+// calculator code instead.
 void clearTrimCentresWhileUnpowered() {
-    bool unpowered = readBusVoltage() == 0.0;  // -0.0 too
+    double volts = aircraft_varget(simVarRefs.mainBusVoltageVar, simVarRefs.voltsUnits, 0);
+    bool unpowered = volts == 0.0;  // -0.0 too
     if (unpowered && connectionState != nullptr) {
         connectionState->trimState.pitchCentre = 0.0;
         connectionState->trimState.rollCentre = 0.0;

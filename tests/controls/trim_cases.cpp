@@ -49,9 +49,11 @@ Step letGo() {
     return {StepKind::Release, P, 0, 0, 0.0, false, 1, {}};
 }
 
-// 5000 / 16383.0, -300 / 16383.0, and the outputs that trim steps leave: 4095, 163, 4123
+// 5000 / 16383.0, -300 / 16383.0, 4000 / 16383.0, and the outputs that trim steps leave: 4095,
+// 163, 4123
 constexpr double kCentre5000 = 0.3051944088384301;
 constexpr double kCentreMinus300 = -0.018311664530305805;
+constexpr double kCentre4000 = 0.24415552707074406;
 constexpr double kCentre4095 = 0.24995422083867425;
 constexpr double kCentre163 = 0.00994933772813282;
 constexpr double kCentre4123 = 0.25166330952816945;
@@ -96,6 +98,10 @@ const std::vector<TrimCase>& trimCases() {
          TrimState{},
          {trim(P, 0, 8192, {{10, 8192}}), trim(R, 0, 16383, {{11, 16383}})},
          state(0.5000305194408838, 1.0, 8192, 16383, false, 0, 0)},
+        {"a centre of exactly 1.0 takes no step up",
+         TrimState{},
+         {trim(P, 0, 16383, {{10, 16383}}), trim(P, +1, 0, {{10, 16383}})},
+         state(1.0, 0.0, 16383, 0, false, 0, 0)},
         {"direction 0 takes values outside the range as they are",
          TrimState{},
          {trim(P, 0, 40000, {{10, 40000}}), trim(R, 0, kLowest, {{11, kLowest}})},
@@ -126,6 +132,11 @@ const std::vector<TrimCase>& trimCases() {
          {press({{10, 0}, {11, 0}}), stick(P, 4000, {}), trim(P, +1, 0, {{10, 4123}}),
           stick(P, 999, {}), stick(P, 500, {{10, 658}})},
          state(0.01, 0.0, 658, 0, false, 500, 0)},
+        {"an output held while released is kept, and a second press takes its centre from it",
+         TrimState{},
+         {press({{10, 0}, {11, 0}}), stick(P, 4000, {}), stick(R, 0, {{11, 0}}),
+          press({{10, 4000}, {11, 0}})},
+         state(kCentre4000, 0.0, 4000, 0, true, 4000, 0)},
         {"only an output below 1000 either way resumes",
          TrimState{},
          {press({{10, 0}, {11, 0}}), stick(P, 1000, {}), stick(R, -1000, {}),

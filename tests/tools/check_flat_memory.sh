@@ -21,8 +21,9 @@ load
 gauge g
 connect g
 service g pre-update $updates
-# Two snapshot reads each, and four more at each periodic check (pre-update 71, 141, ...).
-expect calls aircraft_varget $((2 * updates + 4 * ((updates - 1) / 70)))
+# Two snapshot reads and the main bus each, and four more at each periodic check (pre-update 71,
+# 141, ...).
+expect calls aircraft_varget $((3 * updates + 4 * ((updates - 1) / 70)))
 SCENARIO
     /usr/bin/time -f '%M' -o "$work/peak.txt" \
         "$stf_sim" --check --module "$module" "$work/long.stf" >/dev/null ||
