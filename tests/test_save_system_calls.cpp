@@ -52,6 +52,8 @@ bool failsNow(const char* name) {
 
 }  // namespace
 
+// The linker names the wrapped functions so.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 int __real_open(const char* path, int flags, ...);
 int __real_close(int fd);
@@ -71,13 +73,11 @@ int __real_ferror(FILE* file);
 int __real_fclose(FILE* file);
 
 int __wrap_open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
+    // The mode is there only when the call creates the file.
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    va_end(args);
     return failsNow("open") ? -1 : __real_open(path, flags, mode);
 }
 int __wrap_close(int fd) {
@@ -141,6 +141,7 @@ int __wrap_fclose(FILE* file) {
     return __real_fclose(file);
 }
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
