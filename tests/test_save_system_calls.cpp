@@ -4,14 +4,17 @@
 // byte for byte or holds the new record whole, as the table says, and no temporary file is left.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -31,6 +34,10 @@ namespace {
 struct Interposer {
     bool recording = false;
     std::size_t failAt = 0;  // 1-based; 0: nothing fails
+    int error = EIO;         // what the failing call sets; 0: a write that writes nothing
+    std::size_t actAt = 0;   // 1-based: `action` runs just before this call
+    std::function<void()> action;
+    std::size_t writeLimit = 0;  // the most a write takes at once; 0: all
     std::vector<std::string> calls;
     const FILE* failedRead = nullptr;
 };
@@ -43,10 +50,15 @@ bool failsNow(const char* name) {
         return false;
     }
     interposer.calls.emplace_back(name);
+    if (interposer.calls.size() == interposer.actAt && interposer.action) {
+        interposer.recording = false;
+        interposer.action();
+        interposer.recording = true;
+    }
     if (interposer.calls.size() != interposer.failAt) {
         return false;
     }
-    errno = EIO;
+    errno = interposer.error;
     return true;
 }
 
@@ -103,7 +115,13 @@ int __wrap_fchmod(int fd, mode_t mode) {
     return failsNow("fchmod") ? -1 : __real_fchmod(fd, mode);
 }
 ssize_t __wrap_write(int fd, const void* bytes, size_t size) {
-    return failsNow("write") ? -1 : __real_write(fd, bytes, size);
+    if (failsNow("write")) {
+        return interposer.error == 0 ? 0 : -1;
+    }
+    if (interposer.recording && interposer.writeLimit > 0) {
+        size = std::min(size, interposer.writeLimit);
+    }
+    return __real_write(fd, bytes, size);
 }
 int __wrap_fsync(int fd) {
     return failsNow("fsync") ? -1 : __real_fsync(fd);
@@ -253,7 +271,16 @@ void PrintTo(const SaveCase& saveCase, std::ostream* out) {
     *out << saveCase.name;
 }
 
-class SaveSystemCallTest : public ::testing::TestWithParam<SaveCase> {
+// Open descriptors of this process: a save leaves none behind, however it ends.
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+class SaveCallsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ImportTable.serviceTable = host.serviceTable();
@@ -279,19 +306,37 @@ class SaveSystemCallTest : public ::testing::TestWithParam<SaveCase> {
         }
     }
 
-    std::vector<std::string> save(std::size_t failAt) {
+    std::vector<std::string> save(std::size_t failAt, int error = EIO) {
         interposer.calls.clear();
         interposer.failAt = failAt;
+        interposer.error = error;
         interposer.recording = true;
         saveCockpitState("TK-247 Calls");
         interposer.recording = false;
         return interposer.calls;
     }
 
+    // The record an undisturbed save writes over `old`.
+    std::vector<char> savedRecord() {
+        prepare(Start::File);
+        save(0);
+        return readAll(kStateFile);
+    }
+
+    // The position (1-based) of the first call of that name in an undisturbed save.
+    std::size_t firstCall(const std::string& name) {
+        prepare(Start::File);
+        std::vector<std::string> calls = save(0);
+        auto found = std::find(calls.begin(), calls.end(), name);
+        return found == calls.end() ? 0 : static_cast<std::size_t>(found - calls.begin()) + 1;
+    }
+
     WorkingFolder workingFolder{"save-calls"};
     PanelHost host;
     std::vector<char> old = pattern(0x10);
 };
+
+class SaveSystemCallTest : public SaveCallsTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
     const SaveCase& c = GetParam();
@@ -308,7 +353,9 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
         const Call& call = c.calls[n - 1];
         SCOPED_TRACE("call " + std::to_string(n) + ", " + call.name + ", fails");
         prepare(c.start);
+        std::size_t descriptors = openDescriptors();
         save(n);
+        EXPECT_EQ(openDescriptors(), descriptors);
         std::vector<std::string> expected;
         if (call.whenItFails == Outcome::Written || c.start != Start::NoFile) {
             expected.emplace_back("TK-247 Calls.qnst");
@@ -332,6 +379,78 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveSystemCallTest, ::testing::ValuesIn(kSaveCas
                          [](const ::testing::TestParamInfo<SaveCase>& saveCase) {
                              return std::string(saveCase.param.name);
                          });
+
+// A lock or a write that a signal interrupts is made again, and the save goes through.
+TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
+    const std::vector<char> written = savedRecord();
+    for (const char* name : {"flock", "write"}) {
+        SCOPED_TRACE(name);
+        std::size_t at = firstCall(name);
+        ASSERT_GT(at, 0u);
+        prepare(Start::File);
+        std::vector<std::string> calls = save(at, EINTR);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), name), 2);
+        EXPECT_EQ(readAll(kStateFile), written);
+        EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+    }
+}
+
+// A write that takes nothing is no progress: the save stops rather than spin, and nothing is
+// written. Writes that take a byte at a time still write the whole record.
+TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
+    const std::vector<char> written = savedRecord();
+    std::size_t at = firstCall("write");
+    prepare(Start::File);
+    save(at, 0);
+    EXPECT_EQ(readAll(kStateFile), old);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+
+    prepare(Start::File);
+    interposer.writeLimit = 1;
+    std::vector<std::string> calls = save(0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "write"), 80);
+    EXPECT_EQ(readAll(kStateFile), written);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+}
+
+// Another writer's sweep takes this writer's new temporary file for a leftover in the moment
+// before its lock, and a third writer creates the slot anew and holds it. This writer must not
+// write into or rename the third writer's file: it moves on to the next slot.
+TEST_F(SaveCallsTest, AWriterWhoseNewFileIsTakenAwayMovesOnAndCrossesNothing) {
+    const std::vector<char> written = savedRecord();
+    std::size_t at = firstCall("flock");
+    prepare(Start::File);
+    int otherWriter = -1;
+    interposer.actAt = at;
+    interposer.action = [&otherWriter] {
+        ::unlink(kLeftover);
+        otherWriter = ::open(kLeftover, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        ::flock(otherWriter, LOCK_EX);
+        std::vector<char> bytes = pattern(0x60, 80);
+        EXPECT_EQ(::write(otherWriter, bytes.data(), bytes.size()), 80);
+    };
+    save(0);
+    ASSERT_GE(otherWriter, 0);
+    EXPECT_EQ(readAll(kStateFile), written);
+    EXPECT_EQ(readAll(kLeftover), pattern(0x60, 80));
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"TK-247 Calls.qnst", "~TK-247 Calls.qn0"}));
+    ::close(otherWriter);
+}
+
+// Run with its standard input closed, the process gets descriptor 0 from its first open: it is a
+// descriptor like any other.
+TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
+    const std::vector<char> written = savedRecord();
+    prepare(Start::FileAndLeftover);
+    int standardInput = ::dup(0);
+    ASSERT_GE(standardInput, 0);
+    ::close(0);
+    save(0);
+    ::dup2(standardInput, 0);
+    ::close(standardInput);
+    EXPECT_EQ(readAll(kStateFile), written);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+}
 
 // The replace says it replaced exactly when the file holds the new bytes, whichever call fails.
 TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {

@@ -30,6 +30,7 @@ TEST(TemporaryNamesTest, WorkedExamples) {
         {"Vornal/TK247/TK-247 Mine.qnst", 36, "(none)"},
         {"Vornal/TK247/.qnst", 1, "Vornal/TK247/~.qn1"},
         {"Mine.qnst", 2, "~Mine.qn2"},
+        {"/Mine.qnst", 3, "/~Mine.qn3"},
         {"ab", 3, "~3"},
         // A name of one character can't have a shorter temporary name than two.
         {"a", 0, "~0"},

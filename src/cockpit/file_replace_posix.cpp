@@ -12,6 +12,9 @@
 
 namespace {
 
+// As many as Linux follows when it opens a path.
+constexpr int kMaxLinksFollowed = 40;
+
 enum class Existing { None, Writable, Refused };
 
 // Opened for writing without truncating, as a plain write would open it: a read-only file or a
@@ -42,11 +45,12 @@ Identity identityOf(const char* path, int fd, struct stat& held) {
 }
 
 bool lock(int fd, int how) {
-    int result = 0;
-    do {
-        result = flock(fd, how);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    while (flock(fd, how) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A file at a temporary name that nobody holds and that is no longer than a record is a killed
@@ -54,8 +58,7 @@ bool lock(int fd, int how) {
 bool removeLeftover(const char* temporary, std::size_t size) {
     int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        // Gone in the meantime: the slot may be free again.
-        return errno == ENOENT;
+        return false;
     }
     struct stat held {};
     bool leftover = lock(fd, LOCK_EX | LOCK_NB) &&
@@ -87,39 +90,31 @@ Creation createAndHold(const char* temporary, int& fd) {
         unlink(temporary);
     }
     close(fd);
-    fd = -1;
     return locked && identity != Identity::Unknown ? Creation::Taken : Creation::Failed;
 }
 
-int createTemporary(const char* target, std::size_t size, char (&temporary)[kPathCapacity]) {
+// The first slot this writer can take; a leftover in a slot is removed, and the slot taken.
+bool createTemporary(const char* target, std::size_t size, char (&temporary)[kPathCapacity],
+                     int& fd) {
     for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
         if (!temporaryPath(target, slot, temporary)) {
             continue;
         }
-        // A leftover in the slot is removed once, and the slot tried again.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            int fd = -1;
-            Creation creation = createAndHold(temporary, fd);
-            if (creation == Creation::Held) {
-                return fd;
-            }
-            if (creation == Creation::Failed) {
-                return -1;
-            }
-            if (attempt > 0 || !removeLeftover(temporary, size)) {
-                break;
-            }
+        Creation creation = createAndHold(temporary, fd);
+        if (creation == Creation::Taken && removeLeftover(temporary, size)) {
+            creation = createAndHold(temporary, fd);
+        }
+        if (creation != Creation::Taken) {
+            return creation == Creation::Held;
         }
     }
-    return -1;
+    return false;
 }
 
 // A plain write keeps the file's owner and permission bits. Only root may give a file away: for
 // anyone else the file becomes the writer's, with the old bits all the same.
 bool takeOwnerAndMode(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not allowed: the bits below are what can be kept.
-    }
+    [[maybe_unused]] int refusedUnlessRoot = fchown(fd, old.st_uid, old.st_gid);
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
@@ -127,34 +122,34 @@ bool writeAll(int fd, const void* bytes, std::size_t size) {
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
         ssize_t written = write(fd, next, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
+        if (written > 0) {
+            next += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written == 0 || errno != EINTR) {
             return false;
         }
-        next += written;
-        size -= static_cast<std::size_t>(written);
     }
     return true;
 }
 
 }  // namespace
 
-// Follows symbolic links at the path's end, as opening the path would: a relative link is taken
-// from the folder the link lies in. A dangling link gives the path of the file it would create.
+// Follows symbolic links at the path's end, as opening the path would, and as many of them: a
+// relative link is taken from the folder the link lies in. A dangling link gives the path of the
+// file it would create.
 bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]) {
-    if (!copyPath(path, resolved)) {
+    if (!pathInFolder(path, std::strlen(path), "", resolved)) {
         return false;
     }
-    for (int hop = 0; hop < 40; ++hop) {
+    for (int followed = 0;; ++followed) {
         char link[kPathCapacity];
         ssize_t length = readlink(resolved, link, sizeof link);
         if (length < 0) {
             // Not a link (or nothing there): this is the path a plain open would reach.
             return true;
         }
-        if (static_cast<std::size_t>(length) >= sizeof link) {
+        // Link texts are shorter than a path's limit; a longer one can't be followed either.
+        if (followed == kMaxLinksFollowed || static_cast<std::size_t>(length) >= sizeof link) {
             return false;
         }
         link[length] = '\0';
@@ -165,7 +160,6 @@ bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]) {
         }
         std::memcpy(resolved, next, sizeof resolved);
     }
-    return false;
 }
 
 bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
@@ -175,8 +169,8 @@ bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
         return false;
     }
     char temporary[kPathCapacity];
-    int fd = createTemporary(target, size, temporary);
-    if (fd < 0) {
+    int fd = -1;
+    if (!createTemporary(target, size, temporary, fd)) {
         return false;
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "cockpit/file_replace.h"
 
@@ -34,8 +35,7 @@ Existing probeForWriting(const char* path) {
 bool removeLeftover(const char* temporary, std::size_t size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExA(temporary, GetFileExInfoStandard, &data) == 0) {
-        // Gone in the meantime: the slot may be free again.
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
+        return false;
     }
     if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
         data.nFileSizeHigh != 0 || data.nFileSizeLow > size) {
@@ -70,27 +70,22 @@ Creation createAndHold(const char* temporary, HANDLE& file) {
     return error == ERROR_ACCESS_DENIED && somethingThere ? Creation::Taken : Creation::Failed;
 }
 
-HANDLE createTemporary(const char* target, std::size_t size, char (&temporary)[kPathCapacity]) {
+// The first slot this writer can take; a leftover in a slot is removed, and the slot taken.
+bool createTemporary(const char* target, std::size_t size, char (&temporary)[kPathCapacity],
+                     HANDLE& file) {
     for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
         if (!temporaryPath(target, slot, temporary)) {
             continue;
         }
-        // A leftover in the slot is removed once, and the slot tried again.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            HANDLE file = INVALID_HANDLE_VALUE;
-            Creation creation = createAndHold(temporary, file);
-            if (creation == Creation::Held) {
-                return file;
-            }
-            if (creation == Creation::Failed) {
-                return INVALID_HANDLE_VALUE;
-            }
-            if (attempt > 0 || !removeLeftover(temporary, size)) {
-                break;
-            }
+        Creation creation = createAndHold(temporary, file);
+        if (creation == Creation::Taken && removeLeftover(temporary, size)) {
+            creation = createAndHold(temporary, file);
+        }
+        if (creation != Creation::Taken) {
+            return creation == Creation::Held;
         }
     }
-    return INVALID_HANDLE_VALUE;
+    return false;
 }
 
 bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
@@ -110,7 +105,7 @@ bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
 }  // namespace
 
 bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]) {
-    return copyPath(path, resolved);
+    return pathInFolder(path, std::strlen(path), "", resolved);
 }
 
 bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
@@ -118,8 +113,8 @@ bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
         return false;
     }
     char temporary[kPathCapacity];
-    HANDLE file = createTemporary(target, size, temporary);
-    if (file == INVALID_HANDLE_VALUE) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!createTemporary(target, size, temporary, file)) {
         return false;
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a

@@ -1,5 +1,6 @@
 #include "cockpit/temporary_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -8,12 +9,15 @@ namespace {
 const char kSlotCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 static_assert(sizeof kSlotCharacters - 1 == kTemporarySlots, "one character a slot");
 
-bool isSeparator(char c) {
+// What ends a folder in a path.
 #if defined(_WIN32)
-    return c == '\\' || c == '/' || c == ':';
+const char kSeparators[] = "\\/:";
 #else
-    return c == '/';
+const char kSeparators[] = "/";
 #endif
+
+bool isSeparator(char c) {
+    return std::strchr(kSeparators, c) != nullptr;
 }
 
 }  // namespace
@@ -26,15 +30,6 @@ std::size_t folderLength(const char* path) {
         }
     }
     return length;
-}
-
-bool copyPath(const char* path, char (&out)[kPathCapacity]) {
-    std::size_t length = std::strlen(path);
-    if (length >= sizeof out) {
-        return false;
-    }
-    std::memcpy(out, path, length + 1);
-    return true;
 }
 
 bool pathInFolder(const char* folder, std::size_t length, const char* name,
@@ -54,7 +49,7 @@ bool temporaryPath(const char* target, unsigned slot, char (&out)[kPathCapacity]
     }
     std::size_t folder = folderLength(target);
     std::size_t nameLength = std::strlen(target + folder);
-    std::size_t kept = nameLength < 2 ? 0 : nameLength - 2;
+    std::size_t kept = nameLength - std::min<std::size_t>(nameLength, 2);
     // `~`, the kept characters, the slot character and the terminating zero.
     if (folder + kept + 3 > sizeof out) {
         return false;

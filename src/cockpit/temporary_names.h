@@ -16,9 +16,7 @@ constexpr unsigned kTemporarySlots = 36;
 // The length of the path's folder part, its last separator included.
 std::size_t folderLength(const char* path);
 
-bool copyPath(const char* path, char (&out)[kPathCapacity]);
-
-// `folder` + `name`, the folder as folderLength measured it.
+// `folder` + `name`, the folder as folderLength measured it (or a whole path, with `name` "").
 bool pathInFolder(const char* folder, std::size_t length, const char* name,
                   char (&out)[kPathCapacity]);
 

@@ -1,0 +1,208 @@
+// The one-step replace on the things a path can meet on Linux: links, paths at the length limit,
+// a FIFO, permission bits and owners, and every temporary slot held by other writers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cockpit/record_file.h"
+#include "cockpit/temporary_names.h"
+#include "working_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<char> readAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), {});
+}
+
+void writeAll(const fs::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<char> pattern(char first, std::size_t size = 80) {
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(first + i);
+    }
+    return bytes;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool replace(const std::string& path, const std::vector<char>& bytes) {
+    return replaceFileContents(path.c_str(), bytes.data(), bytes.size());
+}
+
+class FileReplaceTest : public ::testing::Test {
+  protected:
+    WorkingFolder workingFolder{"file-replace"};
+    const std::vector<char> old = pattern(0x10);
+    const std::vector<char> renewed = pattern(0x40);
+};
+
+// A chain of links is followed as opening the path follows it, up to the 40 links Linux follows;
+// each link's text is shorter than the one before, so none may carry the rest of a longer one.
+TEST_F(FileReplaceTest, LinksAreFollowedAsFarAsOpeningFollowsThem) {
+    for (int links : {1, 2, 40, 41}) {
+        SCOPED_TRACE(std::to_string(links) + " links");
+        fs::remove_all("chain");
+        fs::create_directory("chain");
+        writeAll("chain/f", old);
+        std::string target = "f";
+        for (int i = 1; i <= links; ++i) {
+            std::string name = "link" + std::string(static_cast<std::size_t>(i), '-');
+            fs::create_symlink(target, "chain/" + name);
+            target = name;
+        }
+        std::string path = "chain/" + target;
+        bool opens = std::ifstream(path).is_open();
+        EXPECT_EQ(opens, links <= 40);
+        EXPECT_EQ(replace(path, renewed), opens);
+        EXPECT_EQ(readAll("chain/f"), opens ? renewed : old);
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(namesIn("chain").size(), static_cast<std::size_t>(links) + 1);
+    }
+}
+
+TEST_F(FileReplaceTest, AnAbsoluteLinkIsFollowedFromTheRoot) {
+    writeAll("real.qnst", old);
+    fs::create_symlink(fs::absolute("real.qnst"), "Vornal/TK247/linked.qnst");
+    EXPECT_TRUE(replace("Vornal/TK247/linked.qnst", renewed));
+    EXPECT_EQ(readAll("real.qnst"), renewed);
+    EXPECT_TRUE(fs::is_symlink("Vornal/TK247/linked.qnst"));
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"linked.qnst"});
+}
+
+// A path as long as Linux takes (4095 bytes) is replaced; one byte more is refused, as opening it
+// is. A link whose text would make the path too long is refused too. Nothing else appears.
+TEST_F(FileReplaceTest, PathsAtTheLengthLimit) {
+    std::string folder;
+    for (int i = 0; i < 20; ++i) {
+        folder += std::string(200, static_cast<char>('a' + i)) + "/";
+    }
+    fs::create_directories(folder);
+    std::string longest = folder + std::string(4095 - folder.size(), 'f');
+    ASSERT_EQ(longest.size(), 4095u);
+    writeAll(longest, old);
+    EXPECT_TRUE(replace(longest, renewed));
+    EXPECT_EQ(readAll(longest), renewed);
+    EXPECT_EQ(namesIn(folder).size(), 1u);
+
+    std::string tooLong = longest + "g";
+    EXPECT_FALSE(replace(tooLong, renewed));
+    EXPECT_FALSE(replace(std::string(5000, 'x'), renewed));
+
+    fs::create_symlink(std::string(4090, 'l'), "Vornal/TK247/far.qnst");
+    EXPECT_FALSE(replace("Vornal/TK247/far.qnst", renewed));
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"Vornal", std::string(200, 'a')}));
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"far.qnst"});
+}
+
+// A FIFO that someone reads from opens for writing like a file, but it is no record to replace.
+TEST_F(FileReplaceTest, AFifoIsLeftAsItIs) {
+    ASSERT_EQ(mkfifo("Vornal/TK247/pipe.qnst", 0666), 0);
+    int reader = open("Vornal/TK247/pipe.qnst", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(replace("Vornal/TK247/pipe.qnst", renewed));
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo("Vornal/TK247/pipe.qnst"));
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"pipe.qnst"});
+}
+
+// A new file gets the bits a plain create gives it (0666 less the umask); a replaced one keeps
+// its own.
+TEST_F(FileReplaceTest, PermissionBits) {
+    const struct {
+        mode_t umask;
+        bool exists;
+        fs::perms existing;
+        fs::perms expected;
+    } cases[] = {
+        {022, false, fs::perms::none, fs::perms(0644)},
+        {077, false, fs::perms::none, fs::perms(0600)},
+        {0, false, fs::perms::none, fs::perms(0666)},
+        {022, true, fs::perms(0640), fs::perms(0640)},
+        {077, true, fs::perms(0666), fs::perms(0666)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + (c.exists ? " over a file" : " new"));
+        fs::remove("Vornal/TK247/bits.qnst");
+        if (c.exists) {
+            writeAll("Vornal/TK247/bits.qnst", old);
+            fs::permissions("Vornal/TK247/bits.qnst", c.existing);
+        }
+        mode_t previous = umask(c.umask);
+        EXPECT_TRUE(replace("Vornal/TK247/bits.qnst", renewed));
+        umask(previous);
+        EXPECT_EQ(fs::status("Vornal/TK247/bits.qnst").permissions(), c.expected);
+        EXPECT_EQ(readAll("Vornal/TK247/bits.qnst"), renewed);
+    }
+}
+
+// Root's save of someone else's file leaves it theirs, as a plain write would.
+TEST_F(FileReplaceTest, RootKeepsTheFilesOwner) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file away";
+    }
+    writeAll("Vornal/TK247/owned.qnst", old);
+    ASSERT_EQ(chown("Vornal/TK247/owned.qnst", 65534, 65534), 0);
+    EXPECT_TRUE(replace("Vornal/TK247/owned.qnst", renewed));
+    struct stat status {};
+    ASSERT_EQ(stat("Vornal/TK247/owned.qnst", &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+}
+
+// With every slot held by a writer at work, a save has nowhere to write: it fails and touches
+// nothing, neither the file nor the other writers' temporary files.
+TEST_F(FileReplaceTest, EverySlotHeldByAnotherWriter) {
+    const std::string target = "Vornal/TK247/Busy.qnst";
+    writeAll(target, old);
+    std::vector<int> holders;
+    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+        char temporary[kPathCapacity];
+        ASSERT_TRUE(temporaryPath(target.c_str(), slot, temporary));
+        writeAll(temporary, pattern(static_cast<char>(slot), 8));
+        int fd = open(temporary, O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        holders.push_back(fd);
+    }
+    EXPECT_FALSE(replace(target, renewed));
+    EXPECT_EQ(readAll(target), old);
+    EXPECT_EQ(namesIn("Vornal/TK247").size(), kTemporarySlots + 1);
+    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+        char temporary[kPathCapacity];
+        ASSERT_TRUE(temporaryPath(target.c_str(), slot, temporary));
+        EXPECT_EQ(readAll(temporary), pattern(static_cast<char>(slot), 8)) << temporary;
+    }
+
+    // One writer done: its slot is free, and the save takes it.
+    close(holders.back());
+    holders.pop_back();
+    EXPECT_TRUE(replace(target, renewed));
+    EXPECT_EQ(readAll(target), renewed);
+    EXPECT_EQ(namesIn("Vornal/TK247").size(), kTemporarySlots);
+    for (int fd : holders) {
+        close(fd);
+    }
+}
+
+}  // namespace
