@@ -116,6 +116,35 @@ TEST_F(FileReplaceTest, PathsAtTheLengthLimit) {
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"far.qnst"});
 }
 
+// A link is resolved as text: when the link's folder and its text together pass the path limit,
+// the save is refused (although the kernel, walking the link piece by piece, could open it), and
+// the link is left a link.
+TEST_F(FileReplaceTest, ALinkThatResolvesPastThePathLimitIsRefused) {
+    writeAll("real.qnst", old);
+    std::string folder;
+    for (int i = 0; i < 14; ++i) {
+        folder += std::string(200, static_cast<char>('a' + i)) + "/";
+    }
+    fs::create_directories(folder);
+    std::string up;
+    for (int i = 0; i < 14; ++i) {
+        up += "../";
+    }
+    std::string text;
+    for (int i = 0; i < 650; ++i) {
+        text += "./";
+    }
+    text += up + "real.qnst";
+    std::string link = folder + "link.qnst";
+    fs::create_symlink(text, link);
+    ASSERT_GE(folder.size() + text.size(), kPathCapacity);
+    ASSERT_TRUE(std::ifstream(link).is_open());
+    EXPECT_FALSE(replace(link, renewed));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readAll("real.qnst"), old);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"link.qnst"});
+}
+
 // A FIFO that someone reads from opens for writing like a file, but it is no record to replace.
 TEST_F(FileReplaceTest, AFifoIsLeftAsItIs) {
     ASSERT_EQ(mkfifo("Vornal/TK247/pipe.qnst", 0666), 0);

@@ -33,9 +33,10 @@ namespace {
 
 struct Interposer {
     bool recording = false;
-    std::size_t failAt = 0;  // 1-based; 0: nothing fails
-    int error = EIO;         // what the failing call sets; 0: a write that writes nothing
-    std::size_t actAt = 0;   // 1-based: `action` runs just before this call
+    std::size_t failAt = 0;      // 1-based; 0: nothing fails
+    int error = EIO;             // what the failing call sets
+    bool writesNothing = false;  // the failing write returns 0 instead of -1
+    std::size_t actAt = 0;       // 1-based: `action` runs just before this call
     std::function<void()> action;
     std::size_t writeLimit = 0;  // the most a write takes at once; 0: all
     std::vector<std::string> calls;
@@ -116,7 +117,7 @@ int __wrap_fchmod(int fd, mode_t mode) {
 }
 ssize_t __wrap_write(int fd, const void* bytes, size_t size) {
     if (failsNow("write")) {
-        return interposer.error == 0 ? 0 : -1;
+        return interposer.writesNothing ? 0 : -1;
     }
     if (interposer.recording && interposer.writeLimit > 0) {
         size = std::min(size, interposer.writeLimit);
@@ -395,13 +396,15 @@ TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
     }
 }
 
-// A write that takes nothing is no progress: the save stops rather than spin, and nothing is
-// written. Writes that take a byte at a time still write the whole record.
+// A write that takes nothing is no progress, whatever an earlier call left in errno: the save stops
+// rather than spin, and nothing is written. Writes that take a byte at a time still write the
+// whole record.
 TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
     const std::vector<char> written = savedRecord();
     std::size_t at = firstCall("write");
     prepare(Start::File);
-    save(at, 0);
+    interposer.writesNothing = true;
+    save(at, EINTR);
     EXPECT_EQ(readAll(kStateFile), old);
     EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
 
@@ -445,7 +448,9 @@ TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
     int standardInput = ::dup(0);
     ASSERT_GE(standardInput, 0);
     ::close(0);
+    std::size_t descriptors = openDescriptors();
     save(0);
+    EXPECT_EQ(openDescriptors(), descriptors);
     ::dup2(standardInput, 0);
     ::close(standardInput);
     EXPECT_EQ(readAll(kStateFile), written);

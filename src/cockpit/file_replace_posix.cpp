@@ -57,15 +57,14 @@ bool lock(int fd, int how) {
 // save's leftover. The lock is the holder's mark; the name must still be this file's when it goes.
 bool removeLeftover(const char* temporary, std::size_t size) {
     int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
     struct stat held {};
-    bool leftover = lock(fd, LOCK_EX | LOCK_NB) &&
+    bool leftover = fd >= 0 && lock(fd, LOCK_EX | LOCK_NB) &&
                     identityOf(temporary, fd, held) == Identity::Same && S_ISREG(held.st_mode) &&
                     static_cast<std::size_t>(held.st_size) <= size;
     bool removed = leftover && unlink(temporary) == 0;
-    close(fd);
+    if (fd >= 0) {
+        close(fd);
+    }
     return removed;
 }
 
@@ -169,7 +168,7 @@ bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
         return false;
     }
     char temporary[kPathCapacity];
-    int fd = -1;
+    int fd{};
     if (!createTemporary(target, size, temporary, fd)) {
         return false;
     }

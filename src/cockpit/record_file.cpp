@@ -6,8 +6,6 @@
 #include "cockpit/file_replace.h"
 
 FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count) {
-    count = 0;
-    errno = 0;
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         return errno == ENOENT || errno == ENOTDIR ? FileRead::Absent : FileRead::Refused;

@@ -12,7 +12,7 @@ enum class FileRead {
 };
 
 // Reads at most `size` bytes from the start of the file into `bytes`; `count` tells how many
-// there were.
+// there were, once the file opened (Done or Failed).
 FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count);
 
 // Makes the file hold exactly these bytes, as a create-or-truncate write would, but in one step:
