@@ -14,38 +14,12 @@
 
 #include "cockpit/record_file.h"
 #include "cockpit/temporary_names.h"
+#include "file_bytes.h"
 #include "working_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<char> readAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(file), {});
-}
-
-void writeAll(const fs::path& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<char> pattern(char first, std::size_t size = 80) {
-    std::vector<char> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(first + i);
-    }
-    return bytes;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool replace(const std::string& path, const std::vector<char>& bytes) {
     return replaceFileContents(path.c_str(), bytes.data(), bytes.size());

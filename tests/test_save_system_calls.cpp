@@ -22,6 +22,7 @@
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_file.h"
+#include "file_bytes.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
 #include "working_folder.h"
@@ -166,33 +167,6 @@ namespace {
 
 const char kStateFile[] = "Vornal/TK247/TK-247 Calls.qnst";
 const char kLeftover[] = "Vornal/TK247/~TK-247 Calls.qn0";
-
-std::vector<char> readAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(file), {});
-}
-
-void writeAll(const fs::path& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<char> pattern(char first, std::size_t size = 80) {
-    std::vector<char> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(first + i);
-    }
-    return bytes;
-}
-
-std::vector<std::string> folderNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator("Vornal/TK247")) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 enum class Outcome {
     Kept,     // the file is as it was, and nothing else changed
@@ -364,7 +338,7 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
         if (call.leftoverStays) {
             expected.emplace_back("~TK-247 Calls.qn0");
         }
-        EXPECT_EQ(folderNames(), expected);
+        EXPECT_EQ(namesIn("Vornal/TK247"), expected);
         if (call.whenItFails == Outcome::Written) {
             EXPECT_EQ(readAll(kStateFile), written);
         } else if (c.start != Start::NoFile) {
@@ -392,7 +366,7 @@ TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
         std::vector<std::string> calls = save(at, EINTR);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), name), 2);
         EXPECT_EQ(readAll(kStateFile), written);
-        EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
     }
 }
 
@@ -406,14 +380,14 @@ TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
     interposer.writesNothing = true;
     save(at, EINTR);
     EXPECT_EQ(readAll(kStateFile), old);
-    EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 
     prepare(Start::File);
     interposer.writeLimit = 1;
     std::vector<std::string> calls = save(0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "write"), 80);
     EXPECT_EQ(readAll(kStateFile), written);
-    EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 }
 
 // Another writer's sweep takes this writer's new temporary file for a leftover in the moment
@@ -436,7 +410,8 @@ TEST_F(SaveCallsTest, AWriterWhoseNewFileIsTakenAwayMovesOnAndCrossesNothing) {
     ASSERT_GE(otherWriter, 0);
     EXPECT_EQ(readAll(kStateFile), written);
     EXPECT_EQ(readAll(kLeftover), pattern(0x60, 80));
-    EXPECT_EQ(folderNames(), (std::vector<std::string>{"TK-247 Calls.qnst", "~TK-247 Calls.qn0"}));
+    EXPECT_EQ(namesIn("Vornal/TK247"),
+              (std::vector<std::string>{"TK-247 Calls.qnst", "~TK-247 Calls.qn0"}));
     ::close(otherWriter);
 }
 
@@ -454,7 +429,7 @@ TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
     ::dup2(standardInput, 0);
     ::close(standardInput);
     EXPECT_EQ(readAll(kStateFile), written);
-    EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 }
 
 // The replace says it replaced exactly when the file holds the new bytes, whichever call fails.
@@ -478,7 +453,7 @@ TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
         bool replaced = replaceFileContents(kStateFile, replacement.data(), replacement.size());
         interposer.recording = false;
         EXPECT_EQ(readAll(kStateFile), replaced ? replacement : old);
-        EXPECT_EQ(folderNames(), std::vector<std::string>{"TK-247 Calls.qnst"});
+        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
     }
     interposer = Interposer{};
 }

@@ -16,6 +16,32 @@
 // finds the name no longer its own and moves on to the next slot, never writing or renaming a
 // file not its own.
 
+enum class Creation {
+    Held,    // created exclusively, and this writer holds it
+    Taken,   // something else is at the slot's name
+    Failed,  // the folder refuses new files
+};
+
+// The first slot this writer can take: `createAndHold(path, handle)` tries a slot,
+// `removeLeftover(path)` clears one that a killed save left, which is then tried once more.
+template <typename Handle, typename CreateAndHold, typename RemoveLeftover>
+bool takeFirstFreeSlot(const char* target, char (&temporary)[kPathCapacity], Handle& handle,
+                       CreateAndHold createAndHold, RemoveLeftover removeLeftover) {
+    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+        if (!temporaryPath(target, slot, temporary)) {
+            continue;
+        }
+        Creation creation = createAndHold(temporary, handle);
+        if (creation == Creation::Taken && removeLeftover(temporary)) {
+            creation = createAndHold(temporary, handle);
+        }
+        if (creation != Creation::Taken) {
+            return creation == Creation::Held;
+        }
+    }
+    return false;
+}
+
 // The path that opening `path` would reach, symbolic links at its end followed (where the
 // machine's links are followed by the file functions).
 bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]);

@@ -68,8 +68,6 @@ bool removeLeftover(const char* temporary, std::size_t size) {
     return removed;
 }
 
-enum class Creation { Held, Taken, Failed };
-
 // Creates the slot's file exclusively and takes hold of it. Another writer's sweep may have taken
 // the new file for a leftover in the moment before the lock: then the name is no longer this
 // writer's, and it leaves it alone.
@@ -90,24 +88,6 @@ Creation createAndHold(const char* temporary, int& fd) {
     }
     close(fd);
     return locked && identity != Identity::Unknown ? Creation::Taken : Creation::Failed;
-}
-
-// The first slot this writer can take; a leftover in a slot is removed, and the slot taken.
-bool createTemporary(const char* target, std::size_t size, char (&temporary)[kPathCapacity],
-                     int& fd) {
-    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
-        if (!temporaryPath(target, slot, temporary)) {
-            continue;
-        }
-        Creation creation = createAndHold(temporary, fd);
-        if (creation == Creation::Taken && removeLeftover(temporary, size)) {
-            creation = createAndHold(temporary, fd);
-        }
-        if (creation != Creation::Taken) {
-            return creation == Creation::Held;
-        }
-    }
-    return false;
 }
 
 // A plain write keeps the file's owner and permission bits. Only root may give a file away: for
@@ -169,7 +149,8 @@ bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
     }
     char temporary[kPathCapacity];
     int fd{};
-    if (!createTemporary(target, size, temporary, fd)) {
+    auto leftover = [size](const char* path) { return removeLeftover(path, size); };
+    if (!takeFirstFreeSlot(target, temporary, fd, createAndHold, leftover)) {
         return false;
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a

@@ -49,8 +49,6 @@ bool removeLeftover(const char* temporary, std::size_t size) {
     return CloseHandle(file) != 0;
 }
 
-enum class Creation { Held, Taken, Failed };
-
 // Created exclusively and held open. The handle shares deletion so that the writer itself can
 // rename the file while it holds it; other writers only ever remove a temporary file through a
 // handle that shares nothing, which this one refuses.
@@ -68,24 +66,6 @@ Creation createAndHold(const char* temporary, HANDLE& file) {
     // nothing at the name, the folder itself refuses.
     bool somethingThere = GetFileAttributesA(temporary) != INVALID_FILE_ATTRIBUTES;
     return error == ERROR_ACCESS_DENIED && somethingThere ? Creation::Taken : Creation::Failed;
-}
-
-// The first slot this writer can take; a leftover in a slot is removed, and the slot taken.
-bool createTemporary(const char* target, std::size_t size, char (&temporary)[kPathCapacity],
-                     HANDLE& file) {
-    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
-        if (!temporaryPath(target, slot, temporary)) {
-            continue;
-        }
-        Creation creation = createAndHold(temporary, file);
-        if (creation == Creation::Taken && removeLeftover(temporary, size)) {
-            creation = createAndHold(temporary, file);
-        }
-        if (creation != Creation::Taken) {
-            return creation == Creation::Held;
-        }
-    }
-    return false;
 }
 
 bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
@@ -114,7 +94,8 @@ bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
     }
     char temporary[kPathCapacity];
     HANDLE file = INVALID_HANDLE_VALUE;
-    if (!createTemporary(target, size, temporary, file)) {
+    auto leftover = [size](const char* path) { return removeLeftover(path, size); };
+    if (!takeFirstFreeSlot(target, temporary, file, createAndHold, leftover)) {
         return false;
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a
