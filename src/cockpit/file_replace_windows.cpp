@@ -46,7 +46,8 @@ bool removeLeftover(const char* temporary, std::size_t size) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    return CloseHandle(file) != 0;
+    CloseHandle(file);
+    return true;
 }
 
 // Created exclusively and held open. The handle shares deletion so that the writer itself can
@@ -68,18 +69,11 @@ Creation createAndHold(const char* temporary, HANDLE& file) {
     return error == ERROR_ACCESS_DENIED && somethingThere ? Creation::Taken : Creation::Failed;
 }
 
+// A file's write takes everything or fails.
 bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        DWORD written = 0;
-        if (WriteFile(file, next, static_cast<DWORD>(size), &written, nullptr) == 0 ||
-            written == 0) {
-            return false;
-        }
-        next += written;
-        size -= written;
-    }
-    return true;
+    DWORD written{};
+    return WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) != 0 &&
+           written == size;
 }
 
 }  // namespace

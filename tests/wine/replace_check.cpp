@@ -1,0 +1,208 @@
+// The Windows build's one-step replace against what Windows puts in its way: other writers'
+// temporary files held open, leftovers of killed saves, a state file held open by a reader, the
+// read-only mark, a process without standard input, a path too long. One line per case.
+//
+//   replace_check [--wrong-expectation]
+//
+// --wrong-expectation makes one expected outcome wrong, so the check must fail.
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cockpit/record_file.h"
+#include "cockpit/temporary_names.h"
+
+namespace {
+
+const char kFolder[] = "replace-check";
+const char kTarget[] = "replace-check\\Case.qnst";
+
+int failures = 0;
+bool wrongExpectation = false;
+
+std::vector<char> pattern(char first, std::size_t size = 80) {
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(first + static_cast<char>(i));
+    }
+    return bytes;
+}
+
+const std::vector<char> kOld = pattern(0x10);
+const std::vector<char> kNew = pattern(0x40);
+
+std::vector<char> readAll(const std::string& path) {
+    std::vector<char> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return bytes;
+    }
+    char buffer[256];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+void writeAll(const std::string& path, const std::vector<char>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::vector<std::string> folderNames() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("replace-check\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) {
+            names.emplace_back(found.cFileName);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::string slotPath(unsigned slot) {
+    char path[kPathCapacity];
+    return temporaryPath(kTarget, slot, path) ? std::string(path) : std::string();
+}
+
+// A writer at work: its temporary file created and held as the replace holds its own.
+HANDLE holdAsWriter(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void fresh() {
+    for (const std::string& name : folderNames()) {
+        std::string path = std::string(kFolder) + "\\" + name;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+    }
+    CreateDirectoryA(kFolder, nullptr);
+}
+
+struct Expected {
+    bool replaced;
+    std::vector<std::string> names;  // the folder afterwards, in the order Wine lists them
+};
+
+void check(const char* name, bool replaced, const Expected& expected) {
+    std::vector<std::string> names = folderNames();
+    std::vector<char> now = readAll(kTarget);
+    bool wantReplaced = expected.replaced != (wrongExpectation && std::strcmp(name, "plain") == 0);
+    std::string problem;
+    if (replaced != wantReplaced) {
+        problem += replaced ? " claimed a replace;" : " claimed no replace;";
+    }
+    if (now != (wantReplaced ? kNew : kOld) && !(now.empty() && !wantReplaced)) {
+        problem += " the file holds other bytes;";
+    }
+    std::vector<std::string> sortedNames = names;
+    std::vector<std::string> sortedExpected = expected.names;
+    std::sort(sortedNames.begin(), sortedNames.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    if (sortedNames != sortedExpected) {
+        problem += " the folder holds";
+        for (const std::string& n : names) {
+            problem += " \"" + n + "\"";
+        }
+        problem += ";";
+    }
+    if (problem.empty()) {
+        std::printf("ok      %s\n", name);
+    } else {
+        ++failures;
+        std::printf("FAILED  %s:%s\n", name, problem.c_str());
+    }
+}
+
+bool replace(const char* path = kTarget) {
+    return replaceFileContents(path, kNew.data(), kNew.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wrongExpectation = argc > 1 && std::strcmp(argv[1], "--wrong-expectation") == 0;
+    const std::string file = "Case.qnst";
+
+    fresh();
+    writeAll(kTarget, kOld);
+    check("plain", replace(), {true, {file}});
+
+    fresh();
+    check("no file yet", replace(), {true, {file}});
+
+    // A killed save's leftover in the first slot goes, and the slot is taken; a longer file in a
+    // slot is no leftover and stays.
+    fresh();
+    writeAll(kTarget, kOld);
+    writeAll(slotPath(0), pattern(0x70, 40));
+    check("a leftover in the first slot", replace(), {true, {file}});
+    fresh();
+    writeAll(kTarget, kOld);
+    writeAll(slotPath(0), pattern(0x70, 81));
+    check("more than a record in the first slot", replace(), {true, {file, "~Case.qn0"}});
+
+    // Every slot held by a writer at work: nowhere to write. One writer done: its slot is free.
+    fresh();
+    writeAll(kTarget, kOld);
+    std::vector<HANDLE> writers;
+    std::vector<std::string> all = {file};
+    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+        writers.push_back(holdAsWriter(slotPath(slot)));
+        all.push_back(slotPath(slot).substr(sizeof kFolder));
+    }
+    check("every slot held by another writer", replace(), {false, all});
+    CloseHandle(writers.back());
+    writers.pop_back();
+    all.pop_back();
+    check("every slot but the last held", replace(), {true, all});
+    for (HANDLE writer : writers) {
+        CloseHandle(writer);
+    }
+
+    // A reader holding the file open without sharing its deletion: it can't be replaced now, and
+    // the writer's temporary file goes.
+    fresh();
+    writeAll(kTarget, kOld);
+    HANDLE reader = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check("the file held open by a reader", replace(), {false, {file}});
+    CloseHandle(reader);
+
+    fresh();
+    writeAll(kTarget, kOld);
+    SetFileAttributesA(kTarget, FILE_ATTRIBUTE_READONLY);
+    check("the read-only mark", replace(), {false, {file}});
+    SetFileAttributesA(kTarget, FILE_ATTRIBUTE_NORMAL);
+
+    fresh();
+    writeAll(kTarget, kOld);
+    std::string tooLong(5000, 'x');
+    check("a path too long", replace(tooLong.c_str()), {false, {file}});
+
+    // A program without standard input (the simulator has none) gets descriptor 0 from its first
+    // open: it is a descriptor like any other.
+    fresh();
+    writeAll(kTarget, kOld);
+    _close(0);
+    check("no standard input", replace(), {true, {file}});
+
+    fresh();
+    RemoveDirectoryA(kFolder);
+    std::printf("%d failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
