@@ -115,13 +115,11 @@ TEST_F(ConnectionDispatchTest, DeinitClosesAndTheNextInitOpensANewConnection) {
     EXPECT_EQ(host.trace().calls("SimConnect_CallDispatch").size(), 2u);
 }
 
-TEST_F(ConnectionDispatchTest, TheOpenMessageSubscribesToTheStartThenRunsTheElevenSteps) {
-    moduleInit();
-    std::size_t from = host.trace().size();
-    standInDeliverMessages();
+// What the open message makes the module call: the subscription to the start, then the eleven
+// steps of the configuration.
+std::vector<std::string> openMessageCalls() {
     const std::string c = "(connection 1, ";
-    std::vector<std::string> expected = {
-        "dispatch(connection 1, open, 284 bytes)",
+    std::vector<std::string> calls = {
         "SimConnect_SubscribeToSystemEvent" + c + "0, \"SimStart\") -> 0",
         "SimConnect_MapClientEventToSimEvent" + c + "5, \"ELEV_TRIM_UP\") -> 0",
         "SimConnect_MapClientEventToSimEvent" + c + "4, \"ELEV_TRIM_DN\") -> 0",
@@ -132,19 +130,38 @@ TEST_F(ConnectionDispatchTest, TheOpenMessageSubscribesToTheStartThenRunsTheElev
         "SimConnect_MapClientEventToSimEvent" + c + "11, \"AXIS_AILERONS_SET\") -> 0",
     };
     for (const char* event : {"5", "4", "6", "10", "8", "7", "11"}) {
-        expected.push_back("SimConnect_AddClientEventToNotificationGroup" + c + "0, " + event +
-                           ", 1) -> 0");
+        calls.push_back("SimConnect_AddClientEventToNotificationGroup" + c + "0, " + event +
+                        ", 1) -> 0");
     }
-    expected.insert(expected.end(),
-                    {"SimConnect_MapClientEventToSimEvent" + c + "12, \"\") -> 0",
-                     "SimConnect_AddClientEventToNotificationGroup" + c + "1, 12, 0) -> 0",
-                     "SimConnect_SetNotificationGroupPriority" + c + "1, 1) -> 0",
-                     "SimConnect_MapInputEventToClientEvent" + c +
-                         "0, \"joystick:0:button:0\", 12, 1, 12, 2, 0) -> 0",
-                     "SimConnect_SetInputGroupState" + c + "0, 1) -> 0",
-                     "SimConnect_SetInputGroupPriority" + c + "0, 1) -> 0",
-                     "SimConnect_SetNotificationGroupPriority" + c + "0, 10000000) -> 0"});
+    calls.insert(calls.end(),
+                 {"SimConnect_MapClientEventToSimEvent" + c + "12, \"\") -> 0",
+                  "SimConnect_AddClientEventToNotificationGroup" + c + "1, 12, 0) -> 0",
+                  "SimConnect_SetNotificationGroupPriority" + c + "1, 1) -> 0",
+                  "SimConnect_MapInputEventToClientEvent" + c +
+                      "0, \"joystick:0:button:0\", 12, 1, 12, 2, 0) -> 0",
+                  "SimConnect_SetInputGroupState" + c + "0, 1) -> 0",
+                  "SimConnect_SetInputGroupPriority" + c + "0, 1) -> 0",
+                  "SimConnect_SetNotificationGroupPriority" + c + "0, 10000000) -> 0"});
+    return calls;
+}
+
+TEST_F(ConnectionDispatchTest, TheOpenMessageSubscribesToTheStartThenRunsTheElevenSteps) {
+    moduleInit();
+    std::size_t from = host.trace().size();
+    standInDeliverMessages();
+    std::vector<std::string> expected = {"dispatch(connection 1, open, 284 bytes)"};
+    std::vector<std::string> configuration = openMessageCalls();
+    expected.insert(expected.end(), configuration.begin(), configuration.end());
     EXPECT_THAT(callsFrom(from), ElementsAreArray(expected));
+}
+
+// The open message says all it has to say in its header.
+TEST_F(ConnectionDispatchTest, AnOpenMessageOfJustItsHeaderConfiguresAllTheSame) {
+    moduleInit();
+    std::size_t from = host.trace().size();
+    SIMCONNECT_RECV open{12, 1, simconnect::kRecvIdOpen};
+    deliver(&open, sizeof open);
+    EXPECT_THAT(callsFrom(from), ElementsAreArray(openMessageCalls()));
 }
 
 struct BindingCase {

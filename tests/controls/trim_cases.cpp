@@ -82,6 +82,12 @@ const std::vector<TrimCase>& trimCases() {
          {stick(P, 16383, {{10, 16382}}), stick(P, -16383, {{10, -16382}}),
           stick(P, 1001, {{10, 8691}}), stick(R, 0, {{11, 8191}})},
          state(0.5, 0.5, 8691, 8191, false, 1001, 0)},
+        // k = (1 - 0.5) x 1 = 0.5, trunc 0, output trunc(8191.5 + 0); scaled by the room below
+        // the centre it would be trunc(8191.5 + trunc(1.5)) = 8192.
+        {"a stick of 1 above a centre of 0.5 scales by the room above it",
+         centres(0.5, 0.0),
+         {stick(P, 1, {{10, 8191}})},
+         state(0.5, 0.0, 8191, 0, false, 1, 0)},
         {"centre -0.5",
          centres(-0.5, -0.5),
          {stick(P, -16383, {{10, -16382}}), stick(R, 16383, {{11, 16382}})},
