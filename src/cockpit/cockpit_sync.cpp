@@ -26,10 +26,10 @@ constexpr uint32_t kLeversClosed = 0;
 constexpr uint32_t kLeversOpen = 16383;
 
 // The restore after the start runs on tick 69 or 70, the last two before a periodic check. The
-// check itself runs on tick 70 only, the one tick above 65 that divides by 10.
+// check is due on a tick above 65 that divides by 10; the tick never passes 70 (the check sets it
+// back), so that is tick 70 alone.
 constexpr int16_t kRestoreAfterTick = 68;
-constexpr int16_t kCheckAfterTick = 65;
-constexpr int16_t kCheckEvery = 10;
+constexpr int16_t kCheckTick = 70;
 
 double simulatorBool(int32_t var, int32_t index) {
     return aircraft_varget(var, simVarRefs.boolUnits, index);
@@ -163,7 +163,7 @@ void preUpdateSchedule() {
         restoreAfterSimulationStart();
     }
     refreshSystemSnapshot();
-    if (updateTick > kCheckAfterTick && updateTick % kCheckEvery == 0) {
+    if (updateTick == kCheckTick) {
         periodicCheck();
     }
     ++updateTick;

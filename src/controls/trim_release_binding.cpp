@@ -21,20 +21,17 @@ void append(char (&definition)[kTrimReleaseDefinitionSize], std::size_t& length,
 
 TrimReleaseBinding readTrimReleaseBinding() {
     TrimReleaseBinding binding{};
+    // The reader cuts a value to the buffer and always terminates it.
     GetPrivateProfileStringA(kSection, "device", kMissing, binding.device, sizeof binding.device,
                              kSettingsFile);
     GetPrivateProfileStringA(kSection, "button", kMissing, binding.button, sizeof binding.button,
                              kSettingsFile);
-    // The reader always terminates, but a buffer it left alone must not run on.
-    binding.device[sizeof binding.device - 1] = '\0';
-    binding.button[sizeof binding.button - 1] = '\0';
     return binding;
 }
 
 void trimReleaseDefinition(const TrimReleaseBinding& binding,
                            char (&definition)[kTrimReleaseDefinitionSize]) {
     std::size_t length = 0;
-    definition[0] = '\0';
     append(definition, length, "joystick:");
     append(definition, length, binding.device);
     append(definition, length, ":button:");
