@@ -34,20 +34,19 @@ Existing probeForWriting(const char* path) {
 // when that handle closes: nobody can take hold of it in between.
 bool removeLeftover(const char* temporary, std::size_t size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(temporary, GetFileExInfoStandard, &data) == 0) {
-        return false;
+    bool leftover =
+        GetFileAttributesExA(temporary, GetFileExInfoStandard, &data) != 0 &&
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        data.nFileSizeHigh == 0 && data.nFileSizeLow <= size;
+    HANDLE file =
+        leftover ? CreateFileA(temporary, DELETE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
+                 : INVALID_HANDLE_VALUE;
+    bool removed = file != INVALID_HANDLE_VALUE;
+    if (removed) {
+        CloseHandle(file);
     }
-    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        data.nFileSizeHigh != 0 || data.nFileSizeLow > size) {
-        return false;
-    }
-    HANDLE file = CreateFileA(temporary, DELETE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    CloseHandle(file);
-    return true;
+    return removed;
 }
 
 // Created exclusively and held open. The handle shares deletion so that the writer itself can
@@ -59,14 +58,11 @@ Creation createAndHold(const char* temporary, HANDLE& file) {
     if (file != INVALID_HANDLE_VALUE) {
         return Creation::Held;
     }
+    // A file at the name, or one being deleted (which refuses access), takes the slot. A folder
+    // that refuses new files refuses them in every slot.
     DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-        return Creation::Taken;
-    }
-    // A file about to be deleted, or a folder, also refuses access: the slot is taken. With
-    // nothing at the name, the folder itself refuses.
-    bool somethingThere = GetFileAttributesA(temporary) != INVALID_FILE_ATTRIBUTES;
-    return error == ERROR_ACCESS_DENIED && somethingThere ? Creation::Taken : Creation::Failed;
+    return error == ERROR_FILE_EXISTS || error == ERROR_ACCESS_DENIED ? Creation::Taken
+                                                                      : Creation::Failed;
 }
 
 // A file's write takes everything or fails.

@@ -153,8 +153,34 @@ int main(int argc, char** argv) {
     check("a leftover in the first slot", replace(), {true, {file}});
     fresh();
     writeAll(kTarget, kOld);
+    writeAll(slotPath(0), pattern(0x70, 80));
+    check("a whole record left in the first slot", replace(), {true, {file}});
+    fresh();
+    writeAll(kTarget, kOld);
     writeAll(slotPath(0), pattern(0x70, 81));
     check("more than a record in the first slot", replace(), {true, {file, "~Case.qn0"}});
+
+    // A leftover that somebody has open is not removed from under them; one being deleted takes
+    // its slot until it is gone.
+    fresh();
+    writeAll(kTarget, kOld);
+    writeAll(slotPath(0), pattern(0x70, 40));
+    HANDLE viewer = CreateFileA(slotPath(0).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool replacedBesideIt = replace();
+    CloseHandle(viewer);
+    check("a leftover somebody has open", replacedBesideIt, {true, {file, "~Case.qn0"}});
+    fresh();
+    writeAll(kTarget, kOld);
+    writeAll(slotPath(0), pattern(0x70, 40));
+    viewer = CreateFileA(slotPath(0).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DeleteFileA(slotPath(0).c_str());
+    bool replaced = replace();
+    CloseHandle(viewer);
+    check("a slot whose file is being deleted", replaced, {true, {file}});
 
     // Every slot held by a writer at work: nowhere to write. One writer done: its slot is free.
     fresh();
