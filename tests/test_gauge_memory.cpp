@@ -3,8 +3,13 @@
 // not grow, a gauge that goes on without its object), so these tests look at the heap itself.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <array>
 #include <cstddef>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "host/panel_host.h"
 #include "module/exported_records.h"
@@ -33,6 +38,34 @@ void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
 }
 
 namespace {
+
+// The list holds element addresses, one pointer-sized slot each.
+constexpr std::size_t kSlotSize = sizeof(ElementHeader*);  // NOLINT(bugprone-sizeof-expression)
+
+// `length` element records, each the only successor of the one before; only the first one's
+// image is loaded.
+struct Chain {
+    explicit Chain(std::size_t length) : records(length), nextOf(length) {
+        records[0].imageData[kImageDataWordAtOffset80] = 1;
+        for (std::size_t i = 0; i + 1 < length; ++i) {
+            nextOf[i][0] = &records[i + 1].header;
+            records[i].header.successors = nextOf[i].data();
+        }
+        first = &records[0].header;
+    }
+
+    std::vector<ElementHeader*> addresses() {
+        std::vector<ElementHeader*> all;
+        for (StaticImageElement& record : records) {
+            all.push_back(&record.header);
+        }
+        return all;
+    }
+
+    std::vector<StaticImageElement> records;
+    std::vector<std::array<ElementHeader*, 2>> nextOf;
+    ElementHeader* first = nullptr;
+};
 
 class GaugeMemoryTest : public ::testing::Test {
   protected:
@@ -70,6 +103,29 @@ TEST_F(GaugeMemoryTest, AnObjectThatCantBeMadeLeavesTheGaugeWithoutOne) {
 
     service(gauge_service::kConnect);
     EXPECT_NE(header.userData, nullptr) << "the next connect, with memory, makes its object";
+}
+
+// Chains just past each size the list has grown to on the way: 4, 8, 16 and 32 entries. A list
+// written past its storage corrupts the simulator's heap; here the storage is checked before
+// anything else is asked of the heap, so such a failure may end in the allocator's own abort
+// while it is being reported.
+TEST_F(GaugeMemoryTest, ALongChainIsRecordedWithinTheListsOwnStorage) {
+    for (std::size_t length : {5u, 9u, 17u, 40u}) {
+        SCOPED_TRACE(std::to_string(length) + " elements");
+        Chain chain(length);
+        header.elementList = &chain.first;
+        service(gauge_service::kConnect);
+        ASSERT_NE(object(), nullptr);
+
+        service(gauge_service::kPostInstall);
+        const ElementList& list = object()->elements;
+        ASSERT_EQ(list.count, length);
+        ASSERT_GE(malloc_usable_size(static_cast<void*>(list.items)), length * kSlotSize)
+            << "the walk wrote past the list's storage";
+        EXPECT_EQ(std::vector<ElementHeader*>(list.items, list.items + list.count),
+                  chain.addresses());
+        service(gauge_service::kDisconnect);
+    }
 }
 
 }  // namespace
