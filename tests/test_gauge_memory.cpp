@@ -17,6 +17,14 @@
 #include "module/gauge_object.h"
 #include "working_folder.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // Set by a test: the next allocation that may fail without throwing fails, as it would with the
@@ -126,6 +134,32 @@ TEST_F(GaugeMemoryTest, ALongChainIsRecordedWithinTheListsOwnStorage) {
                   chain.addresses());
         service(gauge_service::kDisconnect);
     }
+}
+
+// A panel that is loaded again and again (every flight loads the aircraft's panel anew) must not
+// leave the heap larger each time.
+TEST_F(GaugeMemoryTest, ConnectingAndDisconnectingAgainAndAgainHoldsNoMoreMemory) {
+#if defined(QN_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "this build's allocator is the sanitizer's, and LeakSanitizer watches it";
+#endif
+    Chain chain(40);
+    header.elementList = &chain.first;
+    host.trace().keepEntries(false);
+    auto oneLoad = [&] {
+        service(gauge_service::kConnect);
+        service(gauge_service::kPostInstall);
+        service(gauge_service::kDisconnect);
+    };
+    oneLoad();
+    std::size_t before = mallinfo2().uordblks;
+    const std::size_t loads = 1000;
+    for (std::size_t i = 0; i < loads; ++i) {
+        oneLoad();
+    }
+    std::size_t after = mallinfo2().uordblks;
+    // A list of 40 entries left behind would hold 320 bytes or more per load; the allocator's
+    // own caches of freed blocks may keep a few kilobytes that count as in use.
+    EXPECT_LT(after, before + loads * 64) << "held " << after - before << " bytes more";
 }
 
 }  // namespace
