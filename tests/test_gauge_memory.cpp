@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -160,6 +161,21 @@ TEST_F(GaugeMemoryTest, ConnectingAndDisconnectingAgainAndAgainHoldsNoMoreMemory
     // A list of 40 entries left behind would hold 320 bytes or more per load; the allocator's
     // own caches of freed blocks may keep a few kilobytes that count as in use.
     EXPECT_LT(after, before + loads * 64) << "held " << after - before << " bytes more";
+}
+
+// An empty parameter string is read no further than its terminating zero: here it is the last
+// byte of its allocation.
+TEST_F(GaugeMemoryTest, AnEmptyParameterStringSetsNoOptionAndIsReadNoFurtherThanItsEnd) {
+    Chain chain(1);
+    header.elementList = &chain.first;
+    std::unique_ptr<char[]> empty(new char[1]{});
+    header.parameters = empty.get();
+    service(gauge_service::kConnect);
+    ASSERT_NE(object(), nullptr);
+    std::size_t from = host.trace().size();
+    service(gauge_service::kPostInstall);
+    ASSERT_EQ(object()->rememberedElement, chain.first) << "the walk came to the parameter string";
+    EXPECT_EQ(host.trace().size(), from) << "no option variable is set";
 }
 
 }  // namespace
