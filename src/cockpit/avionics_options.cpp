@@ -69,7 +69,8 @@ void installAvionicsOptions(QN_247_STF& gauge, const GaugeHeader& header) {
         return;
     }
     gauge.rememberedElement = first;
-    if (header.parameters != nullptr && header.parameters[0] != '\0') {
+    // An empty string matches no keyword.
+    if (header.parameters != nullptr) {
         setAvionicsOptions(header.parameters);
     }
 }

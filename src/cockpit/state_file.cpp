@@ -43,21 +43,17 @@ bool localStatePath(const char* title, char (&local)[kStatePathCapacity]) {
 
 // Reads the file's first bytes over `record`, which holds what stands in for bytes past its end.
 FileRead readStateFile(const char* local, StateRecord& record) {
-    std::size_t count = 0;
-    return readFileStart(local, &record, sizeof record, count);
-}
-
-// The restore takes whatever an opened file gave, as it always has.
-bool opened(FileRead read) {
-    return read == FileRead::Done || read == FileRead::Failed;
+    std::size_t bytesRead{};
+    return readFileStart(local, &record, sizeof record, bytesRead);
 }
 
 void setCockpitVariable(int32_t id, int16_t value) {
     set_named_variable_value(id, static_cast<double>(value));
 }
 
-bool isOff(int16_t value) {
-    return value == 0;
+// Two non-zero values are both on, whatever their size.
+bool sameOnOff(int16_t a, int16_t b) {
+    return (a == 0) == (b == 0);
 }
 
 int16_t simulatorSwitch(int32_t var, int32_t index) {
@@ -90,11 +86,11 @@ void applyCockpitVariables(const StateRecord& record) {
 void applySimulatorSystems(const StateRecord& record) {
     trigger_key_event(kSetSystem66074, asKeyEventValue(record.event66074Value));
     int16_t alternator = simulatorSwitch(simVarRefs.engMasterAlternatorVar, 1);
-    if (isOff(alternator) != isOff(record.alternatorOn)) {
+    if (!sameOnOff(alternator, record.alternatorOn)) {
         trigger_key_event(kToggleMasterAlternator, 0);
     }
     int16_t beacon = simulatorSwitch(simVarRefs.lightBeaconVar, 0);
-    if (isOff(beacon) != isOff(record.beaconOn)) {
+    if (!sameOnOff(beacon, record.beaconOn)) {
         trigger_key_event(kToggleBeaconLight, 0);
     }
     trigger_key_event(kSetSystem66488, asKeyEventValue(record.event66488Value));
@@ -127,9 +123,11 @@ const char* readAircraftTitle() {
 
 void restoreCockpitState(const char* title, bool applyKeyEvents) {
     char local[kStatePathCapacity];
+    // A file that can't be opened leaves the defaults, whose saveToggle is 0; one that opened but
+    // failed part way gives what it gave.
     StateRecord record = restoreDefaultRecord();
-    if (!localStatePath(title, local) || !opened(readStateFile(local, record))) {
-        saveToggle = 0;
+    if (localStatePath(title, local)) {
+        readStateFile(local, record);
     }
     applyCockpitVariables(record);
     if (applyKeyEvents) {
@@ -151,7 +149,7 @@ void saveCockpitState(const char* title) {
     if (!localStatePath(title, local)) {
         return;
     }
-    StateRecord record = freshStateRecord(0);
+    StateRecord record = freshStateRecord(saveToggle);
     switch (readStateFile(local, record)) {
         case FileRead::Absent:
             break;

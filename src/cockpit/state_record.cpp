@@ -19,9 +19,9 @@ StateRecord restoreDefaultRecord() {
 
 StateRecord freshStateRecord(int16_t saveToggle) {
     StateRecord record{};
+    // Zero but for these: pilot 0 among the rest.
     record.doors = 1;
     record.wirecut = 1;
-    record.pilot = 0;
     record.hook = 1;
     record.saveToggle = saveToggle;
     return record;

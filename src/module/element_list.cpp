@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-bool appendElement(ElementList& list, ElementHeader* element) {
+void appendElement(ElementList& list, ElementHeader* element) {
     if (list.count == list.capacity) {
         std::size_t grown = list.capacity == 0 ? 4 : list.capacity * 2;
         // The list holds element addresses, so its slots are pointer-sized.
@@ -10,13 +10,12 @@ bool appendElement(ElementList& list, ElementHeader* element) {
             std::realloc(static_cast<void*>(list.items),
                          grown * sizeof(ElementHeader*));  // NOLINT(bugprone-sizeof-expression)
         if (moved == nullptr) {
-            return false;
+            return;
         }
         list.items = static_cast<ElementHeader**>(moved);
         list.capacity = grown;
     }
     list.items[list.count++] = element;
-    return true;
 }
 
 void clearElements(ElementList& list) {

@@ -1,5 +1,5 @@
-// A growable list of element addresses that never throws: when memory runs out the append
-// reports it and the list stays as it was.
+// A growable list of element addresses that never throws: when memory runs out an append leaves
+// the list as it was.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,6 @@ struct ElementList {
     std::size_t capacity = 0;
 };
 
-bool appendElement(ElementList& list, ElementHeader* element);
+void appendElement(ElementList& list, ElementHeader* element);
 void clearElements(ElementList& list);
 void releaseElements(ElementList& list);
