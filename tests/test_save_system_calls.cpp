@@ -90,7 +90,7 @@ int __wrap_open(const char* path, int flags, ...) {
     // The mode is there only when the call creates the file.
     va_list args;
     va_start(args, flags);
-    // The analyzer loses track of va_start across the linker's wrapped name.
+    // clang's analyzer takes the list here for uninitialised, though va_start comes first.
     // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
     va_end(args);
