@@ -136,6 +136,11 @@ bool replace(const char* path = kTarget) {
 
 int main(int argc, char** argv) {
     wrongExpectation = argc > 1 && std::strcmp(argv[1], "--wrong-expectation") == 0;
+    // A folder of this run's own, so that runs side by side don't meet.
+    char work[64];
+    std::snprintf(work, sizeof work, "replace-check-%lu", GetCurrentProcessId());
+    CreateDirectoryA(work, nullptr);
+    SetCurrentDirectoryA(work);
     const std::string file = "Case.qnst";
 
     fresh();
@@ -229,6 +234,8 @@ int main(int argc, char** argv) {
 
     fresh();
     RemoveDirectoryA(kFolder);
+    SetCurrentDirectoryA("..");
+    RemoveDirectoryA(work);
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;
 }
