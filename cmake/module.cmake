@@ -61,17 +61,18 @@ endif()
 add_library(qn_module_code OBJECT
     src/module/exported_records.cpp
     src/module/element_routines.cpp
-    src/module/element_list.cpp
+    src/cockpit/element_list.cpp
     src/module/gauge_callback.cpp
     src/module/gauge_object.cpp
     src/module/module_lifecycle.cpp
-    src/module/panel_services.cpp
+    src/panel/panel_services.cpp
     src/cockpit/cockpit_state.cpp
+    src/shared/simulation_start.cpp
     src/cockpit/cockpit_variables.cpp
     src/cockpit/state_file.cpp
     src/cockpit/avionics_options.cpp
     src/cockpit/cockpit_sync.cpp
-    src/cockpit/service_handler.cpp
+    src/module/service_handler.cpp
     src/controls/connection.cpp
     src/controls/connection_dispatch.cpp
     src/controls/trim_release_binding.cpp

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cockpit/cockpit_variables.h"
-#include "module/panel_services.h"
+#include "panel/panel_services.h"
 
 namespace {
 
@@ -53,9 +53,10 @@ void setAvionicsOptions(const char* parameter) {
 
 }  // namespace
 
-void installAvionicsOptions(QN_247_STF& gauge, const GaugeHeader& header) {
-    clearElements(gauge.elements);
-    gauge.rememberedElement = nullptr;
+void installAvionicsOptions(ElementList& elements, ElementHeader*& rememberedElement,
+                            const GaugeHeader& header) {
+    clearElements(elements);
+    rememberedElement = nullptr;
     ElementHeader* first = firstElementOf(header);
     if (first == nullptr) {
         return;
@@ -63,12 +64,12 @@ void installAvionicsOptions(QN_247_STF& gauge, const GaugeHeader& header) {
     for (ElementHeader* element = first; element != nullptr; element = nextElement(*element)) {
         // A list that can't grow only loses the record of the later elements; the walk itself
         // and the options depend on the first element alone.
-        appendElement(gauge.elements, element);
+        appendElement(elements, element);
     }
     if (loadedImageWord(*first) == 0) {
         return;
     }
-    gauge.rememberedElement = first;
+    rememberedElement = first;
     // An empty string matches no keyword.
     if (header.parameters != nullptr) {
         setAvionicsOptions(header.parameters);

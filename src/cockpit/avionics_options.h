@@ -2,9 +2,10 @@
 // panel entry selects the avionics options the cockpit shows.
 #pragma once
 
-#include "module/gauge_object.h"
+#include "cockpit/element_list.h"
 #include "platform/gauge_records.h"
 
-// Refills the object's element list from the header's chain of elements and, when the first
+// Refills the gauge object's element list from the header's chain of elements and, when the first
 // element's image is loaded, remembers that element and sets the options its parameter names.
-void installAvionicsOptions(QN_247_STF& gauge, const GaugeHeader& header);
+void installAvionicsOptions(ElementList& elements, ElementHeader*& rememberedElement,
+                            const GaugeHeader& header);

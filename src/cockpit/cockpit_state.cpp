@@ -3,4 +3,3 @@
 int16_t saveToggle = 0;
 uint16_t initCount = 0;
 int16_t updateTick = 0;
-uint8_t restorePending = 0;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// `restorePending`, which the connection raises and the cockpit's restore clears.
+#include "shared/simulation_start.h"
+
 // The save marker that travels through the state file (record offset 78). It walks 0 -> 1 -> 2
 // -> 0 across two module lifetimes; any other value read from a file is kept as it is.
 extern int16_t saveToggle;
@@ -15,6 +18,3 @@ extern uint16_t initCount;
 
 // Pre-updates counted 1 to 70; the periodic check at 70 sets it back.
 extern int16_t updateTick;
-
-// Raised when the simulation has started; cleared by the restore that follows it.
-extern uint8_t restorePending;

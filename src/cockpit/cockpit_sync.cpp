@@ -5,9 +5,7 @@
 #include "cockpit/cockpit_state.h"
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/state_file.h"
-#include "controls/connection.h"
-#include "controls/force_trim.h"
-#include "module/panel_services.h"
+#include "panel/panel_services.h"
 #include "shared/number_conversion.h"
 #include "shared/on_off.h"
 
@@ -125,19 +123,6 @@ void periodicCheck() {
     updateTick = 0;
 }
 
-// With no power on the main bus the force trim holds no centre, so the stick passes straight
-// through; a negative, tiny or NaN voltage is still power. Read on every pre-update, whatever came
-// before it, as the simulator variable: the force trim's own operations read the bus through
-// calculator code instead.
-void clearTrimCentresWhileUnpowered() {
-    double volts = aircraft_varget(simVarRefs.mainBusVoltageVar, simVarRefs.voltsUnits, 0);
-    bool unpowered = volts == 0.0;  // -0.0 too
-    if (unpowered && connectionState != nullptr) {
-        connectionState->trimState.pitchCentre = 0.0;
-        connectionState->trimState.rollCentre = 0.0;
-    }
-}
-
 }  // namespace
 
 uint32_t avionicsMasterValue(double keyOn) {
@@ -167,5 +152,11 @@ void preUpdateSchedule() {
         periodicCheck();
     }
     ++updateTick;
-    clearTrimCentresWhileUnpowered();
+}
+
+// Read as the simulator variable: the force trim's own operations read the bus through calculator
+// code instead. Exactly zero (-0.0 too) only when nothing feeds the bus: a negative, tiny or NaN
+// voltage is still power.
+bool mainBusUnpowered() {
+    return aircraft_varget(simVarRefs.mainBusVoltageVar, simVarRefs.voltsUnits, 0) == 0.0;
 }

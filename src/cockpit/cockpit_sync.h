@@ -8,8 +8,12 @@
 void firstInitialisation();
 
 // Pre-update: the restore after the simulation's start, the snapshot, the periodic check and the
-// tick, in that order.
+// tick, in that order. The bus test follows them.
 void preUpdateSchedule();
+
+// The pre-update's bus test: whether the main bus reads exactly 0 volts. While it does, every
+// pre-update clears the force trim's centres.
+bool mainBusUnpowered();
 
 // The parameter of the avionics-master event: `key_on` truncated toward zero to 64 bits, of which
 // the low 32 are sent.

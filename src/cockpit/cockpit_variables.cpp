@@ -1,6 +1,6 @@
 #include "cockpit/cockpit_variables.h"
 
-#include "module/panel_services.h"
+#include "panel/panel_services.h"
 
 CockpitVarIds cockpitVarIds;
 SimVarRefs simVarRefs;

@@ -6,7 +6,7 @@
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
-#include "module/panel_services.h"
+#include "panel/panel_services.h"
 #include "shared/number_conversion.h"
 
 namespace {

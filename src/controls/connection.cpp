@@ -40,3 +40,10 @@ void closeConnection() {
     delete connectionState;
     connectionState = nullptr;
 }
+
+void clearTrimCentres() {
+    if (connectionState != nullptr) {
+        connectionState->trimState.pitchCentre = 0.0;
+        connectionState->trimState.rollCentre = 0.0;
+    }
+}

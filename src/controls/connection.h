@@ -23,3 +23,7 @@ extern ConnectionState* connectionState;
 
 void openConnection();
 void closeConnection();
+
+// With no power on the main bus the force trim holds no centre, so the stick passes straight
+// through: both centres go back to 0.0, and nothing else of the force trim changes.
+void clearTrimCentres();

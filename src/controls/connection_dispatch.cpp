@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "cockpit/cockpit_state.h"
 #include "controls/connection.h"
 #include "controls/force_trim.h"
 #include "controls/trim_release_binding.h"
+#include "shared/simulation_start.h"
 
 namespace {
 

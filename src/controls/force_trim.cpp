@@ -1,7 +1,7 @@
 #include "controls/force_trim.h"
 
 #include "controls/connection.h"
-#include "module/panel_services.h"
+#include "panel/panel_services.h"
 #include "platform/simconnect.h"
 #include "shared/number_conversion.h"
 

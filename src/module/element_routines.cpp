@@ -2,7 +2,7 @@
 // host's element-list service, always for its own gauge's first element.
 #include "module/exported_records.h"
 #include "module/gauge_entry.h"
-#include "module/panel_services.h"
+#include "panel/panel_services.h"
 
 void QN_STDCALL gaugeQuery() {
     element_list_query(stfFirstElement());

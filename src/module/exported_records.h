@@ -1,10 +1,10 @@
 // The module's exported records and the one gauge they describe.
 #pragma once
 
+#include "panel/service_table.h"
 #include "platform/gauge_records.h"
 
 extern "C" {
-extern QN_EXPORTED ImportTableRecord ImportTable;
 extern QN_EXPORTED LinkageRecord Linkage;
 }
 

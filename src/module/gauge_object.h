@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "module/element_list.h"
+#include "cockpit/element_list.h"
 #include "platform/gauge_records.h"
 
 class QN_247_STF {

@@ -1,7 +1,7 @@
 #include "cockpit/state_file.h"
 #include "controls/connection.h"
 #include "module/gauge_entry.h"
-#include "module/panel_services.h"
+#include "panel/panel_services.h"
 
 void QN_STDCALL moduleInit() {
     register_key_event_handler(stateKeyHandler, nullptr);

@@ -1,6 +1,6 @@
-#include "module/panel_services.h"
+#include "panel/panel_services.h"
 
-#include "module/exported_records.h"
+#include "panel/service_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module/element_list.h"
+#include "cockpit/element_list.h"
 
 #include <cstdlib>
 

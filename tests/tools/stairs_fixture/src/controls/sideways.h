@@ -1,0 +1,1 @@
+#include "cockpit/cockpit_state.h"

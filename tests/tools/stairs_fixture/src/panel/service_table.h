@@ -1,0 +1,1 @@
+#include "module/exported_records.h"

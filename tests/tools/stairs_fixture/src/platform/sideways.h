@@ -1,0 +1,1 @@
+#include "shared/on_off.h"

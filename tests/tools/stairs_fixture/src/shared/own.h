@@ -1,0 +1,2 @@
+#include <cstdint>
+#include "shared/number_conversion.h"
