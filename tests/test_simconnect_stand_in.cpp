@@ -206,6 +206,10 @@ struct ChainCase {
     int32_t elevator;  // after the stick moved to 5000
 };
 
+void PrintTo(const ChainCase& arrangement, std::ostream* out) {
+    *out << arrangement.name;
+}
+
 class EventChainTest : public SimConnectStandInTest,
                        public ::testing::WithParamInterface<ChainCase> {};
 

@@ -170,6 +170,10 @@ struct BindingCase {
     const char* definition;
 };
 
+void PrintTo(const BindingCase& binding, std::ostream* out) {
+    *out << binding.name;
+}
+
 class TrimReleaseBindingTest : public ConnectionDispatchTest,
                                public ::testing::WithParamInterface<BindingCase> {};
 
@@ -225,6 +229,10 @@ TrimState with(double pitchCentre, double rollCentre, int32_t pitchStick = 0, in
     state.pitchOutput = pitchOutput;
     state.rollOutput = rollOutput;
     return state;
+}
+
+void PrintTo(const RouteCase& route, std::ostream* out) {
+    *out << route.name;
 }
 
 class RouteTest : public ConnectionDispatchTest, public ::testing::WithParamInterface<RouteCase> {};
