@@ -27,16 +27,14 @@
 #include <vector>
 
 #include "host/quoted_text.h"
+#include "host/simconnect/call_record.h"
 #include "host/simconnect/stand_in_observer.h"
 #include "host/text_case.h"
 #include "platform/simconnect.h"
 
-namespace {
+using namespace stand_in;
 
-// HRESULT values the real interface answers with.
-constexpr simconnect::Result kFail = static_cast<simconnect::Result>(0x80004005u);  // E_FAIL
-constexpr simconnect::Result kInvalidArgument =
-    static_cast<simconnect::Result>(0x80070057u);  // E_INVALIDARG
+namespace {
 
 constexpr uint32_t kPriorityLowest = 4000000000u;
 constexpr int32_t kFullDeflection = 16383;
@@ -91,8 +89,6 @@ struct Controls {
 };
 
 struct World {
-    StandInObserver observer = nullptr;
-    void* observerContext = nullptr;
     uintptr_t connectionsMade = 0;
     std::vector<Connection> connections;
     Controls controls;
@@ -105,50 +101,6 @@ struct World {
 World& world() {
     static World theWorld;
     return theWorld;
-}
-
-std::string number(uint64_t value) {
-    return std::to_string(value);
-}
-
-std::string resultText(simconnect::Result result) {
-    char text[16];
-    std::snprintf(text, sizeof text, result == simconnect::kOk ? "%u" : "0x%08X",
-                  static_cast<unsigned>(result));
-    return text;
-}
-
-std::string pointerArg(const void* pointer) {
-    return pointer == nullptr ? "null" : "set";
-}
-
-std::string handleText(simconnect::Handle handle) {
-    return handle == nullptr ? "null" : "connection " + number(reinterpret_cast<uintptr_t>(handle));
-}
-
-std::string connectionText(uintptr_t connection) {
-    return "connection " + number(connection);
-}
-
-void observe(const char* name, const std::vector<std::string>& args, const std::string& result,
-             const std::string& note) {
-    World& w = world();
-    if (w.observer == nullptr) {
-        return;
-    }
-    std::vector<const char*> argTexts;
-    argTexts.reserve(args.size());
-    for (const std::string& arg : args) {
-        argTexts.push_back(arg.c_str());
-    }
-    StandInCall call{name, argTexts.data(), argTexts.size(), result.c_str(), note.c_str()};
-    w.observer(w.observerContext, &call);
-}
-
-simconnect::Result record(const char* name, const std::vector<std::string>& args,
-                          simconnect::Result result, const std::string& note = {}) {
-    observe(name, args, resultText(result), note);
-    return result;
 }
 
 Connection* connectionFor(simconnect::Handle handle) {
@@ -169,8 +121,6 @@ Connection* connectionNumbered(uintptr_t number) {
     }
     return nullptr;
 }
-
-const char* kNotOpen = "not an open connection";
 
 void queueMessage(uintptr_t connection, const void* bytes, uint32_t size) {
     const auto* first = static_cast<const uint8_t*>(bytes);
@@ -502,11 +452,6 @@ simconnect::Result QN_STDCALL SimConnect_TransmitClientEvent(simconnect::Handle 
     return record("SimConnect_TransmitClientEvent", args, simconnect::kOk,
                   simEvent + " " + std::to_string(static_cast<int32_t>(data)) + ": " +
                       runChain(simEvent, data, entry));
-}
-
-void standInObserveCalls(StandInObserver observer, void* context) {
-    world().observer = observer;
-    world().observerContext = context;
 }
 
 bool standInControl(const char* control, int32_t* value) {
