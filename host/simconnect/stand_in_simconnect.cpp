@@ -23,11 +23,11 @@
 #include <deque>
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "host/quoted_text.h"
 #include "host/simconnect/call_record.h"
+#include "host/simconnect/simulator_controls.h"
 #include "host/simconnect/stand_in_observer.h"
 #include "host/text_case.h"
 #include "platform/simconnect.h"
@@ -37,9 +37,6 @@ using namespace stand_in;
 namespace {
 
 constexpr uint32_t kPriorityLowest = 4000000000u;
-constexpr int32_t kFullDeflection = 16383;
-// One press of a trim switch moves the simulator's own trim by about 1% of its travel.
-constexpr int32_t kTrimStep = 164;
 // A message loop that keeps finding new messages is a client answering itself without end.
 constexpr std::size_t kMostDeliveriesPerLoop = 100000;
 
@@ -81,18 +78,9 @@ struct Message {
     uint32_t size;
 };
 
-struct Controls {
-    int32_t elevator = 0;
-    int32_t ailerons = 0;
-    int32_t elevatorTrim = 0;
-    int32_t aileronTrim = 0;
-};
-
 struct World {
     uintptr_t connectionsMade = 0;
     std::vector<Connection> connections;
-    Controls controls;
-    std::map<std::string, int32_t> simEventValues;
     bool refuseOpens = false;
     std::deque<Message> queue;
     bool delivering = false;
@@ -134,46 +122,6 @@ void queueEvent(uintptr_t connection, uint32_t group, uint32_t clientEvent, uint
     event.uEventID = clientEvent;
     event.dwData = data;
     queueMessage(connection, &event, sizeof event);
-}
-
-// Clamped to the control's travel.
-int32_t travel(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, -kFullDeflection, kFullDeflection));
-}
-
-// The simulator acts on an event nobody stopped; what it did, for the trace.
-std::string simulatorActs(const std::string& simEvent, uint32_t data) {
-    Controls& controls = world().controls;
-    auto value = static_cast<int32_t>(data);
-    world().simEventValues[simEvent] = value;
-    int32_t* control = nullptr;
-    const char* name = nullptr;
-    if (simEvent == "AXIS_ELEVATOR_SET") {
-        controls.elevator = value;
-        control = &controls.elevator;
-        name = "elevator";
-    } else if (simEvent == "AXIS_AILERONS_SET") {
-        controls.ailerons = value;
-        control = &controls.ailerons;
-        name = "ailerons";
-    } else if (simEvent == "AXIS_ELEV_TRIM_SET") {
-        controls.elevatorTrim = travel(value);
-        control = &controls.elevatorTrim;
-        name = "elevator trim";
-    } else if (simEvent == "ELEV_TRIM_DN" || simEvent == "ELEV_TRIM_UP") {
-        int32_t step = simEvent == "ELEV_TRIM_DN" ? kTrimStep : -kTrimStep;
-        controls.elevatorTrim = travel(int64_t{controls.elevatorTrim} + step);
-        control = &controls.elevatorTrim;
-        name = "elevator trim";
-    } else if (simEvent == "AILERON_TRIM_RIGHT" || simEvent == "AILERON_TRIM_LEFT") {
-        int32_t step = simEvent == "AILERON_TRIM_RIGHT" ? kTrimStep : -kTrimStep;
-        controls.aileronTrim = travel(int64_t{controls.aileronTrim} + step);
-        control = &controls.aileronTrim;
-        name = "aileron trim";
-    } else {
-        return "the simulator takes " + simEvent + " " + std::to_string(value);
-    }
-    return std::string("reaches the simulator: ") + name + " " + std::to_string(*control);
 }
 
 struct ChainStop {
@@ -454,40 +402,11 @@ simconnect::Result QN_STDCALL SimConnect_TransmitClientEvent(simconnect::Handle 
                       runChain(simEvent, data, entry));
 }
 
-bool standInControl(const char* control, int32_t* value) {
-    const Controls& controls = world().controls;
-    const std::string name = control == nullptr ? "" : control;
-    const std::tuple<const char*, int32_t> known[] = {
-        {"elevator", controls.elevator},
-        {"ailerons", controls.ailerons},
-        {"elevator trim", controls.elevatorTrim},
-        {"aileron trim", controls.aileronTrim},
-    };
-    for (const auto& [knownName, position] : known) {
-        if (name == knownName) {
-            *value = position;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool standInSimEventValue(const char* simEventName, int32_t* value) {
-    const std::map<std::string, int32_t>& values = world().simEventValues;
-    auto found = values.find(simEventName == nullptr ? "" : simEventName);
-    if (found == values.end()) {
-        return false;
-    }
-    *value = found->second;
-    return true;
-}
-
 void standInReset() {
     World& w = world();
-    w.simEventValues.clear();
     w.connectionsMade = 0;
     w.connections.clear();
-    w.controls = Controls{};
+    forgetSimulatorControls();
     w.refuseOpens = false;
     w.queue.clear();
 }
