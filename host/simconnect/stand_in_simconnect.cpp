@@ -27,6 +27,7 @@
 
 #include "host/quoted_text.h"
 #include "host/simconnect/call_record.h"
+#include "host/simconnect/connections.h"
 #include "host/simconnect/simulator_controls.h"
 #include "host/simconnect/stand_in_observer.h"
 #include "host/text_case.h"
@@ -36,41 +37,8 @@ using namespace stand_in;
 
 namespace {
 
-constexpr uint32_t kPriorityLowest = 4000000000u;
 // A message loop that keeps finding new messages is a client answering itself without end.
 constexpr std::size_t kMostDeliveriesPerLoop = 100000;
-
-struct Group {
-    bool prioritySet = false;
-    uint32_t priority = 0;
-    std::vector<std::pair<uint32_t, bool>> members;  // client event, maskable; in order added
-};
-
-struct InputMapping {
-    std::string definition;  // lower case
-    uint32_t downEvent;
-    uint32_t downValue;
-    uint32_t upEvent;
-    uint32_t upValue;
-    bool maskable;
-};
-
-struct InputGroup {
-    bool on = false;
-    uint32_t priority = kPriorityLowest;
-    std::vector<InputMapping> mappings;
-};
-
-struct Connection {
-    uintptr_t number;
-    std::string clientName;
-    std::map<uint32_t, std::string> simEvents;  // client event -> simulator event ("" private)
-    std::map<uint32_t, Group> groups;
-    std::map<uint32_t, InputGroup> inputGroups;
-    std::vector<std::pair<std::string, uint32_t>> systemEvents;  // name, client event
-    simconnect::DispatchProc dispatch = nullptr;
-    void* context = nullptr;
-};
 
 struct Message {
     uintptr_t connection;
@@ -89,25 +57,6 @@ struct World {
 World& world() {
     static World theWorld;
     return theWorld;
-}
-
-Connection* connectionFor(simconnect::Handle handle) {
-    auto number = reinterpret_cast<uintptr_t>(handle);
-    for (Connection& connection : world().connections) {
-        if (connection.number == number) {
-            return &connection;
-        }
-    }
-    return nullptr;
-}
-
-Connection* connectionNumbered(uintptr_t number) {
-    for (Connection& connection : world().connections) {
-        if (connection.number == number) {
-            return &connection;
-        }
-    }
-    return nullptr;
 }
 
 void queueMessage(uintptr_t connection, const void* bytes, uint32_t size) {
@@ -167,7 +116,27 @@ std::string runChain(const std::string& simEvent, uint32_t data, uint32_t entry)
     return note + simulatorActs(simEvent, data);
 }
 
-// A client event raised for one client by its own input mapping.
+}  // namespace
+
+namespace QN_STAND_IN_INTERNAL stand_in {
+
+std::vector<Connection>& openConnections() {
+    return world().connections;
+}
+
+Connection* connectionFor(simconnect::Handle handle) {
+    return connectionNumbered(reinterpret_cast<uintptr_t>(handle));
+}
+
+Connection* connectionNumbered(uintptr_t number) {
+    for (Connection& connection : world().connections) {
+        if (connection.number == number) {
+            return &connection;
+        }
+    }
+    return nullptr;
+}
+
 std::string raiseForClient(Connection& connection, uint32_t clientEvent, uint32_t data) {
     auto mapped = connection.simEvents.find(clientEvent);
     if (mapped != connection.simEvents.end() && !mapped->second.empty()) {
@@ -188,7 +157,7 @@ std::string raiseForClient(Connection& connection, uint32_t clientEvent, uint32_
                         : note;
 }
 
-}  // namespace
+}  // namespace stand_in
 
 extern "C" {
 

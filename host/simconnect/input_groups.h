@@ -1,0 +1,31 @@
+// A client's input groups: while a group is on, each of its mappings turns an input's down and up
+// into client events. Among one client's groups the smaller priority number goes first, and a
+// maskable mapping that raised an event keeps the input from that client's mappings after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/simconnect/stand_in_internal.h"
+
+namespace QN_STAND_IN_INTERNAL stand_in {
+
+constexpr uint32_t kPriorityLowest = 4000000000u;
+
+struct InputMapping {
+    std::string definition;  // lower case
+    uint32_t downEvent;
+    uint32_t downValue;
+    uint32_t upEvent;
+    uint32_t upValue;
+    bool maskable;
+};
+
+struct InputGroup {
+    bool on = false;
+    uint32_t priority = kPriorityLowest;
+    std::vector<InputMapping> mappings;
+};
+
+}  // namespace stand_in
