@@ -28,6 +28,7 @@
 #include "host/quoted_text.h"
 #include "host/simconnect/call_record.h"
 #include "host/simconnect/connections.h"
+#include "host/simconnect/message_queue.h"
 #include "host/simconnect/simulator_controls.h"
 #include "host/simconnect/stand_in_observer.h"
 #include "host/text_case.h"
@@ -37,40 +38,15 @@ using namespace stand_in;
 
 namespace {
 
-// A message loop that keeps finding new messages is a client answering itself without end.
-constexpr std::size_t kMostDeliveriesPerLoop = 100000;
-
-struct Message {
-    uintptr_t connection;
-    std::vector<uint8_t> bytes;
-    uint32_t size;
-};
-
 struct World {
     uintptr_t connectionsMade = 0;
     std::vector<Connection> connections;
     bool refuseOpens = false;
-    std::deque<Message> queue;
-    bool delivering = false;
 };
 
 World& world() {
     static World theWorld;
     return theWorld;
-}
-
-void queueMessage(uintptr_t connection, const void* bytes, uint32_t size) {
-    const auto* first = static_cast<const uint8_t*>(bytes);
-    world().queue.push_back({connection, std::vector<uint8_t>(first, first + size), size});
-}
-
-void queueEvent(uintptr_t connection, uint32_t group, uint32_t clientEvent, uint32_t data) {
-    SIMCONNECT_RECV_EVENT event{};
-    event.header = {sizeof event, 1, simconnect::kRecvIdEvent};
-    event.uGroupID = group;
-    event.uEventID = clientEvent;
-    event.dwData = data;
-    queueMessage(connection, &event, sizeof event);
 }
 
 struct ChainStop {
@@ -204,24 +180,6 @@ simconnect::Result QN_STDCALL SimConnect_Close(simconnect::Handle handle) {
     }
     connections.erase(connections.begin() + (connection - connections.data()));
     return record("SimConnect_Close", {handleText(handle)}, simconnect::kOk);
-}
-
-simconnect::Result QN_STDCALL SimConnect_CallDispatch(simconnect::Handle handle,
-                                                      simconnect::DispatchProc dispatch,
-                                                      void* context) {
-    std::vector<std::string> args = {
-        handleText(handle), pointerArg(reinterpret_cast<void*>(dispatch)), pointerArg(context)};
-    Connection* connection = connectionFor(handle);
-    if (connection == nullptr) {
-        return record("SimConnect_CallDispatch", args, kFail, kNotOpen);
-    }
-    if (dispatch == nullptr) {
-        return record("SimConnect_CallDispatch", args, kInvalidArgument, "no dispatch routine");
-    }
-    connection->dispatch = dispatch;
-    connection->context = context;
-    return record("SimConnect_CallDispatch", args, simconnect::kOk,
-                  "the connection's messages go to the routine from the next message loop on");
 }
 
 simconnect::Result QN_STDCALL SimConnect_SubscribeToSystemEvent(simconnect::Handle handle,
@@ -377,7 +335,7 @@ void standInReset() {
     w.connections.clear();
     forgetSimulatorControls();
     w.refuseOpens = false;
-    w.queue.clear();
+    forgetMessages();
 }
 
 void standInRefuseOpens(bool refuse) {
@@ -437,70 +395,5 @@ void standInSetButton(const char* definition, bool down) {
     }
     observe("simulator_button", {quotedOrNull(definition), down ? "down" : "up"}, "",
             note.empty() ? "mapped by no input group that is on" : note);
-}
-
-void standInQueueMessage(const void* bytes, uint32_t size) {
-    for (const Connection& connection : world().connections) {
-        queueMessage(connection.number, bytes, size);
-    }
-}
-
-std::size_t standInDeliverMessages() {
-    World& w = world();
-    if (w.delivering) {
-        return 0;  // a client calling back into the loop: the loop already running goes on
-    }
-    w.delivering = true;
-    std::size_t delivered = 0;
-    std::deque<Message> kept;
-    while (!w.queue.empty() && delivered < kMostDeliveriesPerLoop) {
-        Message message = std::move(w.queue.front());
-        w.queue.pop_front();
-        Connection* connection = connectionNumbered(message.connection);
-        if (connection == nullptr) {
-            continue;  // closed: its messages went with it
-        }
-        if (connection->dispatch == nullptr) {
-            kept.push_back(std::move(message));
-            continue;
-        }
-        SIMCONNECT_RECV header{};
-        std::memcpy(&header, message.bytes.data(),
-                    std::min<std::size_t>(sizeof header, message.size));
-        std::string what = header.dwID == simconnect::kRecvIdOpen    ? "open"
-                           : header.dwID == simconnect::kRecvIdEvent ? "event"
-                           : header.dwID == simconnect::kRecvIdException
-                               ? "exception"
-                               : "kind " + number(header.dwID);
-        std::vector<std::string> args = {connectionText(message.connection), what,
-                                         number(message.size) + " bytes"};
-        if (header.dwID == simconnect::kRecvIdEvent &&
-            message.size >= sizeof(SIMCONNECT_RECV_EVENT)) {
-            SIMCONNECT_RECV_EVENT event{};
-            std::memcpy(&event, message.bytes.data(), sizeof event);
-            args.push_back("group " + (event.uGroupID == simconnect::kUnused
-                                           ? std::string("none")
-                                           : number(event.uGroupID)));
-            args.push_back("event " + number(event.uEventID));
-            args.push_back("data " + number(event.dwData));
-        }
-        observe("dispatch", args, "", "");
-        simconnect::DispatchProc routine = connection->dispatch;
-        void* context = connection->context;
-        // Exactly the bytes delivered: a routine that reads past them reads past the end of
-        // their allocation, where the sanitizers see it.
-        std::vector<uint8_t> exact(message.bytes.begin(), message.bytes.begin() + message.size);
-        routine(reinterpret_cast<SIMCONNECT_RECV*>(exact.data()), message.size, context);
-        ++delivered;
-    }
-    for (Message& message : kept) {
-        w.queue.push_back(std::move(message));
-    }
-    w.delivering = false;
-    return delivered;
-}
-
-std::size_t standInPendingMessages() {
-    return world().queue.size();
 }
 }
