@@ -1,6 +1,5 @@
-// A client's input groups: while a group is on, each of its mappings turns an input's down and up
-// into client events. Among one client's groups the smaller priority number goes first, and a
-// maskable mapping that raised an event keeps the input from that client's mappings after it.
+// A client's input groups as its connection keeps them: whether each is on, its priority (the
+// lowest until set) and its mappings of inputs to client events, in the order made.
 #pragma once
 
 #include <cstdint>
