@@ -49,49 +49,6 @@ World& world() {
     return theWorld;
 }
 
-struct ChainStop {
-    uint32_t priority;
-    uintptr_t connection;
-    uint32_t group;
-    uint32_t clientEvent;
-    bool masks;
-};
-
-// Sends `simEvent` down the chain from priority `entry` on; what happened, for the trace.
-std::string runChain(const std::string& simEvent, uint32_t data, uint32_t entry) {
-    std::vector<ChainStop> stops;
-    for (const Connection& connection : world().connections) {
-        for (const auto& [groupId, group] : connection.groups) {
-            if (!group.prioritySet || group.priority < entry) {
-                continue;
-            }
-            for (const auto& [clientEvent, maskable] : group.members) {
-                auto mapped = connection.simEvents.find(clientEvent);
-                if (mapped != connection.simEvents.end() && mapped->second == simEvent) {
-                    bool masks =
-                        maskable && group.priority >= simconnect::kGroupPriorityHighestMaskable;
-                    stops.push_back(
-                        {group.priority, connection.number, groupId, clientEvent, masks});
-                }
-            }
-        }
-    }
-    std::stable_sort(stops.begin(), stops.end(), [](const ChainStop& a, const ChainStop& b) {
-        return a.priority < b.priority;
-    });
-    std::string note;
-    for (const ChainStop& stop : stops) {
-        queueEvent(stop.connection, stop.group, stop.clientEvent, data);
-        note += "to " + connectionText(stop.connection) + " group " + number(stop.group) +
-                " as client event " + number(stop.clientEvent);
-        if (stop.masks) {
-            return note + ", masked there";
-        }
-        note += "; ";
-    }
-    return note + simulatorActs(simEvent, data);
-}
-
 }  // namespace
 
 namespace QN_STAND_IN_INTERNAL stand_in {
@@ -111,26 +68,6 @@ Connection* connectionNumbered(uintptr_t number) {
         }
     }
     return nullptr;
-}
-
-std::string raiseForClient(Connection& connection, uint32_t clientEvent, uint32_t data) {
-    auto mapped = connection.simEvents.find(clientEvent);
-    if (mapped != connection.simEvents.end() && !mapped->second.empty()) {
-        return runChain(mapped->second, data, 0);
-    }
-    std::string note;
-    for (const auto& [groupId, group] : connection.groups) {
-        for (const auto& member : group.members) {
-            if (member.first == clientEvent && group.prioritySet) {
-                queueEvent(connection.number, groupId, clientEvent, data);
-                note += (note.empty() ? "" : "; ") +
-                        ("to " + connectionText(connection.number) + " group " + number(groupId) +
-                         " as client event " + number(clientEvent));
-            }
-        }
-    }
-    return note.empty() ? "client event " + number(clientEvent) + " is in no group: nobody hears it"
-                        : note;
 }
 
 }  // namespace stand_in
@@ -198,91 +135,6 @@ simconnect::Result QN_STDCALL SimConnect_SubscribeToSystemEvent(simconnect::Hand
     return record("SimConnect_SubscribeToSystemEvent", args, simconnect::kOk);
 }
 
-simconnect::Result QN_STDCALL SimConnect_MapClientEventToSimEvent(simconnect::Handle handle,
-                                                                  uint32_t clientEvent,
-                                                                  const char* simEventName) {
-    std::vector<std::string> args = {handleText(handle), number(clientEvent),
-                                     quotedOrNull(simEventName)};
-    Connection* connection = connectionFor(handle);
-    if (connection == nullptr) {
-        return record("SimConnect_MapClientEventToSimEvent", args, kFail, kNotOpen);
-    }
-    std::string simEvent = simEventName == nullptr ? "" : simEventName;
-    connection->simEvents[clientEvent] = simEvent;
-    return record("SimConnect_MapClientEventToSimEvent", args, simconnect::kOk,
-                  simEvent.empty() ? "a private event" : "");
-}
-
-simconnect::Result QN_STDCALL SimConnect_AddClientEventToNotificationGroup(
-    simconnect::Handle handle, uint32_t group, uint32_t clientEvent, simconnect::Bool maskable) {
-    std::vector<std::string> args = {handleText(handle), number(group), number(clientEvent),
-                                     std::to_string(maskable)};
-    Connection* connection = connectionFor(handle);
-    if (connection == nullptr) {
-        return record("SimConnect_AddClientEventToNotificationGroup", args, kFail, kNotOpen);
-    }
-    std::vector<std::pair<uint32_t, bool>>& members = connection->groups[group].members;
-    for (const auto& member : members) {
-        if (member.first == clientEvent) {
-            return record("SimConnect_AddClientEventToNotificationGroup", args, kFail,
-                          "already in the group");
-        }
-    }
-    members.emplace_back(clientEvent, maskable != 0);
-    return record("SimConnect_AddClientEventToNotificationGroup", args, simconnect::kOk);
-}
-
-simconnect::Result QN_STDCALL SimConnect_SetNotificationGroupPriority(simconnect::Handle handle,
-                                                                      uint32_t group,
-                                                                      uint32_t priority) {
-    std::vector<std::string> args = {handleText(handle), number(group), number(priority)};
-    Connection* connection = connectionFor(handle);
-    if (connection == nullptr) {
-        return record("SimConnect_SetNotificationGroupPriority", args, kFail, kNotOpen);
-    }
-    Group& set = connection->groups[group];
-    set.prioritySet = true;
-    set.priority = priority;
-    return record("SimConnect_SetNotificationGroupPriority", args, simconnect::kOk,
-                  priority >= simconnect::kGroupPriorityHighestMaskable
-                      ? "may mask its maskable members' events"
-                      : "above the maskable range: masks nothing");
-}
-
-simconnect::Result QN_STDCALL SimConnect_TransmitClientEvent(simconnect::Handle handle,
-                                                             uint32_t objectId,
-                                                             uint32_t clientEvent, uint32_t data,
-                                                             uint32_t group, uint32_t flags) {
-    std::vector<std::string> args = {handleText(handle), number(objectId), number(clientEvent),
-                                     number(data),       number(group),    number(flags)};
-    Connection* connection = connectionFor(handle);
-    if (connection == nullptr) {
-        return record("SimConnect_TransmitClientEvent", args, kFail, kNotOpen);
-    }
-    auto mapped = connection->simEvents.find(clientEvent);
-    if (mapped == connection->simEvents.end() || mapped->second.empty()) {
-        return record("SimConnect_TransmitClientEvent", args, simconnect::kOk,
-                      "client event " + number(clientEvent) +
-                          " stands for no simulator event: nothing happens");
-    }
-    uint32_t entry = 0;
-    if ((flags & simconnect::kEventFlagGroupIdIsPriority) != 0) {
-        entry = group;
-    } else {
-        // Sent from one of its own groups: it goes on below that group.
-        auto from = connection->groups.find(group);
-        if (from == connection->groups.end() || !from->second.prioritySet) {
-            return record("SimConnect_TransmitClientEvent", args, kInvalidArgument,
-                          "group " + number(group) + " has no priority to send from");
-        }
-        entry = from->second.priority + 1;
-    }
-    std::string simEvent = mapped->second;
-    return record("SimConnect_TransmitClientEvent", args, simconnect::kOk,
-                  simEvent + " " + std::to_string(static_cast<int32_t>(data)) + ": " +
-                      runChain(simEvent, data, entry));
-}
-
 void standInReset() {
     World& w = world();
     w.connectionsMade = 0;
@@ -294,12 +146,6 @@ void standInReset() {
 
 void standInRefuseOpens(bool refuse) {
     world().refuseOpens = refuse;
-}
-
-void standInRaiseSimEvent(const char* simEventName, uint32_t data) {
-    std::string simEvent = simEventName == nullptr ? "" : simEventName;
-    observe("simulator_event", {quotedOrNull(simEventName), number(data)}, "",
-            runChain(simEvent, data, 0));
 }
 
 void standInRaiseSystemEvent(const char* systemEventName) {
