@@ -1,33 +1,16 @@
-// The stand-in for the simulator's SimConnect: the calls a client makes, checked and recorded as
-// the host's trace shows them, and a small model of what they mean to the simulator. One source
-// for both builds: libSimConnect.so for the native module, SimConnect.dll (undecorated stdcall
-// names) for Wine.
-//
-// A handle is the number of an open connection; numbers are never reused in one simulator's life,
-// so a closed connection's handle is refused like any other that was never handed out.
-//
-// The model. A client event stands for a simulator event it was mapped to, or for nothing outside
-// its client when mapped to "". An event the simulator raises goes down its event chain: every
-// notification group, of any client, that holds a client event standing for it, in order of the
-// group's priority (the smaller number first); each is sent the notification, and a maskable
-// member of a group in the maskable range stops it there. An event nobody stops reaches the
-// simulator, which acts on it. A group takes part only once its priority is set. A transmission
-// with the priority flag enters the chain at the priority it names, so groups above it never see
-// it. An input group that is on maps a button's down and up to client events. Messages wait in
-// one queue and reach the clients' dispatch routines only when the simulator runs its message
-// loop, which the host does between the module's calls.
-#include <algorithm>
-#include <cctype>
+// The clients' connections and what the simulator tells them of its own life. A simulator's
+// first open hands out connection 1 and the next connection 2; once 1 is closed, a call on its
+// handle is refused as not an open connection, and the next open hands out 3. A connection
+// subscribed to "SimStart" is sent its client event when the simulation starts, whatever the case
+// of the name it gave.
+#include "host/simconnect/connections.h"
+
 #include <cstdio>
-#include <cstring>
-#include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "host/quoted_text.h"
 #include "host/simconnect/call_record.h"
-#include "host/simconnect/connections.h"
 #include "host/simconnect/message_queue.h"
 #include "host/simconnect/simulator_controls.h"
 #include "host/simconnect/stand_in_observer.h"
@@ -38,15 +21,15 @@ using namespace stand_in;
 
 namespace {
 
-struct World {
-    uintptr_t connectionsMade = 0;
-    std::vector<Connection> connections;
+struct Connections {
+    uintptr_t made = 0;
+    std::vector<Connection> open;
     bool refuseOpens = false;
 };
 
-World& world() {
-    static World theWorld;
-    return theWorld;
+Connections& connections() {
+    static Connections theConnections;
+    return theConnections;
 }
 
 }  // namespace
@@ -54,7 +37,7 @@ World& world() {
 namespace QN_STAND_IN_INTERNAL stand_in {
 
 std::vector<Connection>& openConnections() {
-    return world().connections;
+    return connections().open;
 }
 
 Connection* connectionFor(simconnect::Handle handle) {
@@ -62,7 +45,7 @@ Connection* connectionFor(simconnect::Handle handle) {
 }
 
 Connection* connectionNumbered(uintptr_t number) {
-    for (Connection& connection : world().connections) {
+    for (Connection& connection : connections().open) {
         if (connection.number == number) {
             return &connection;
         }
@@ -84,13 +67,13 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
     if (handle == nullptr || name == nullptr) {
         return record("SimConnect_Open", args, kInvalidArgument, "no handle or no client name");
     }
-    World& w = world();
-    if (w.refuseOpens) {
+    Connections& all = connections();
+    if (all.refuseOpens) {
         *handle = nullptr;
         return record("SimConnect_Open", args, kFail, "the simulator refuses the connection");
     }
-    Connection connection{++w.connectionsMade, name, {}, {}, {}, {}};
-    w.connections.push_back(connection);
+    Connection connection{++all.made, name, {}, {}, {}, {}};
+    all.open.push_back(connection);
     // A handle is an opaque number to the client, never an address it could follow.
     *handle = reinterpret_cast<simconnect::Handle>(  // NOLINT(performance-no-int-to-ptr)
         connection.number);
@@ -110,12 +93,12 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
 }
 
 simconnect::Result QN_STDCALL SimConnect_Close(simconnect::Handle handle) {
-    std::vector<Connection>& connections = world().connections;
+    std::vector<Connection>& open = connections().open;
     Connection* connection = connectionFor(handle);
     if (connection == nullptr) {
         return record("SimConnect_Close", {handleText(handle)}, kFail, kNotOpen);
     }
-    connections.erase(connections.begin() + (connection - connections.data()));
+    open.erase(open.begin() + (connection - open.data()));
     return record("SimConnect_Close", {handleText(handle)}, simconnect::kOk);
 }
 
@@ -136,22 +119,19 @@ simconnect::Result QN_STDCALL SimConnect_SubscribeToSystemEvent(simconnect::Hand
 }
 
 void standInReset() {
-    World& w = world();
-    w.connectionsMade = 0;
-    w.connections.clear();
+    connections() = Connections{};
     forgetSimulatorControls();
-    w.refuseOpens = false;
     forgetMessages();
 }
 
 void standInRefuseOpens(bool refuse) {
-    world().refuseOpens = refuse;
+    connections().refuseOpens = refuse;
 }
 
 void standInRaiseSystemEvent(const char* systemEventName) {
     std::string name = lowerCase(systemEventName == nullptr ? "" : systemEventName);
     std::string note;
-    for (const Connection& connection : world().connections) {
+    for (const Connection& connection : connections().open) {
         for (const auto& [subscribed, clientEvent] : connection.systemEvents) {
             if (subscribed == name) {
                 queueEvent(connection.number, simconnect::kUnused, clientEvent, 0);
