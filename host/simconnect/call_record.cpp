@@ -6,17 +6,14 @@
 
 #include "host/simconnect/stand_in_observer.h"
 
+using namespace stand_in;
+
 namespace {
 
 struct Observer {
     StandInObserver observer = nullptr;
     void* context = nullptr;
 };
-
-Observer& theObserver() {
-    static Observer observer;
-    return observer;
-}
 
 std::string resultText(simconnect::Result result) {
     char text[16];
@@ -47,7 +44,7 @@ std::string connectionText(uintptr_t connection) {
 
 void observe(const char* name, const std::vector<std::string>& args, const std::string& result,
              const std::string& note) {
-    const Observer& watching = theObserver();
+    const Observer& watching = instance<Observer>();
     if (watching.observer == nullptr) {
         return;
     }
@@ -71,6 +68,6 @@ simconnect::Result record(const char* name, const std::vector<std::string>& args
 extern "C" {
 
 void standInObserveCalls(StandInObserver observer, void* context) {
-    theObserver() = {observer, context};
+    instance<Observer>() = {observer, context};
 }
 }

@@ -27,17 +27,12 @@ struct Connections {
     bool refuseOpens = false;
 };
 
-Connections& connections() {
-    static Connections theConnections;
-    return theConnections;
-}
-
 }  // namespace
 
 namespace QN_STAND_IN_INTERNAL stand_in {
 
 std::vector<Connection>& openConnections() {
-    return connections().open;
+    return instance<Connections>().open;
 }
 
 Connection* connectionFor(simconnect::Handle handle) {
@@ -45,7 +40,7 @@ Connection* connectionFor(simconnect::Handle handle) {
 }
 
 Connection* connectionNumbered(uintptr_t number) {
-    for (Connection& connection : connections().open) {
+    for (Connection& connection : openConnections()) {
         if (connection.number == number) {
             return &connection;
         }
@@ -67,7 +62,7 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
     if (handle == nullptr || name == nullptr) {
         return record("SimConnect_Open", args, kInvalidArgument, "no handle or no client name");
     }
-    Connections& all = connections();
+    Connections& all = instance<Connections>();
     if (all.refuseOpens) {
         *handle = nullptr;
         return record("SimConnect_Open", args, kFail, "the simulator refuses the connection");
@@ -93,7 +88,7 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
 }
 
 simconnect::Result QN_STDCALL SimConnect_Close(simconnect::Handle handle) {
-    std::vector<Connection>& open = connections().open;
+    std::vector<Connection>& open = openConnections();
     Connection* connection = connectionFor(handle);
     if (connection == nullptr) {
         return record("SimConnect_Close", {handleText(handle)}, kFail, kNotOpen);
@@ -119,19 +114,19 @@ simconnect::Result QN_STDCALL SimConnect_SubscribeToSystemEvent(simconnect::Hand
 }
 
 void standInReset() {
-    connections() = Connections{};
+    instance<Connections>() = Connections{};
     forgetSimulatorControls();
     forgetMessages();
 }
 
 void standInRefuseOpens(bool refuse) {
-    connections().refuseOpens = refuse;
+    instance<Connections>().refuseOpens = refuse;
 }
 
 void standInRaiseSystemEvent(const char* systemEventName) {
     std::string name = lowerCase(systemEventName == nullptr ? "" : systemEventName);
     std::string note;
-    for (const Connection& connection : connections().open) {
+    for (const Connection& connection : openConnections()) {
         for (const auto& [subscribed, clientEvent] : connection.systemEvents) {
             if (subscribed == name) {
                 queueEvent(connection.number, simconnect::kUnused, clientEvent, 0);

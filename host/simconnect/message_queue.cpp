@@ -33,18 +33,14 @@ struct Messages {
     bool delivering = false;
 };
 
-Messages& messages() {
-    static Messages theMessages;
-    return theMessages;
-}
-
 }  // namespace
 
 namespace QN_STAND_IN_INTERNAL stand_in {
 
 void queueMessage(uintptr_t connection, const void* bytes, uint32_t size) {
     const auto* first = static_cast<const uint8_t*>(bytes);
-    messages().queue.push_back({connection, std::vector<uint8_t>(first, first + size), size});
+    instance<Messages>().queue.push_back(
+        {connection, std::vector<uint8_t>(first, first + size), size});
 }
 
 void queueEvent(uintptr_t connection, uint32_t group, uint32_t clientEvent, uint32_t data) {
@@ -57,7 +53,7 @@ void queueEvent(uintptr_t connection, uint32_t group, uint32_t clientEvent, uint
 }
 
 void forgetMessages() {
-    messages().queue.clear();
+    instance<Messages>().queue.clear();
 }
 
 }  // namespace stand_in
@@ -89,7 +85,7 @@ void standInQueueMessage(const void* bytes, uint32_t size) {
 }
 
 std::size_t standInDeliverMessages() {
-    Messages& waiting = messages();
+    Messages& waiting = instance<Messages>();
     if (waiting.delivering) {
         return 0;  // a client calling back into the loop: the loop already running goes on
     }
@@ -144,6 +140,6 @@ std::size_t standInDeliverMessages() {
 }
 
 std::size_t standInPendingMessages() {
-    return messages().queue.size();
+    return instance<Messages>().queue.size();
 }
 }

@@ -10,6 +10,8 @@
 
 #include "host/simconnect/stand_in_observer.h"
 
+using namespace stand_in;
+
 namespace {
 
 constexpr int32_t kFullDeflection = 16383;
@@ -28,11 +30,6 @@ struct Simulator {
     std::map<std::string, int32_t> simEventValues;
 };
 
-Simulator& simulator() {
-    static Simulator theSimulator;
-    return theSimulator;
-}
-
 // Clamped to the control's travel.
 int32_t travel(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, -kFullDeflection, kFullDeflection));
@@ -43,9 +40,9 @@ int32_t travel(int64_t value) {
 namespace QN_STAND_IN_INTERNAL stand_in {
 
 std::string simulatorActs(const std::string& simEvent, uint32_t data) {
-    Controls& controls = simulator().controls;
+    Controls& controls = instance<Simulator>().controls;
     auto value = static_cast<int32_t>(data);
-    simulator().simEventValues[simEvent] = value;
+    instance<Simulator>().simEventValues[simEvent] = value;
     int32_t* control = nullptr;
     const char* name = nullptr;
     if (simEvent == "AXIS_ELEVATOR_SET") {
@@ -77,7 +74,7 @@ std::string simulatorActs(const std::string& simEvent, uint32_t data) {
 }
 
 void forgetSimulatorControls() {
-    simulator() = Simulator{};
+    instance<Simulator>() = Simulator{};
 }
 
 }  // namespace stand_in
@@ -85,7 +82,7 @@ void forgetSimulatorControls() {
 extern "C" {
 
 bool standInControl(const char* control, int32_t* value) {
-    const Controls& controls = simulator().controls;
+    const Controls& controls = instance<Simulator>().controls;
     const std::string name = control == nullptr ? "" : control;
     const std::tuple<const char*, int32_t> known[] = {
         {"elevator", controls.elevator},
@@ -103,7 +100,7 @@ bool standInControl(const char* control, int32_t* value) {
 }
 
 bool standInSimEventValue(const char* simEventName, int32_t* value) {
-    const std::map<std::string, int32_t>& values = simulator().simEventValues;
+    const std::map<std::string, int32_t>& values = instance<Simulator>().simEventValues;
     auto found = values.find(simEventName == nullptr ? "" : simEventName);
     if (found == values.end()) {
         return false;

@@ -5,3 +5,14 @@
 #pragma once
 
 #define QN_STAND_IN_INTERNAL [[gnu::visibility("hidden")]]
+
+namespace QN_STAND_IN_INTERNAL stand_in {
+
+// The one instance of a room's state in the simulator's process, made when first used.
+template <typename State>
+State& instance() {
+    static State state;
+    return state;
+}
+
+}  // namespace stand_in
