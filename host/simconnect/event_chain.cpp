@@ -99,11 +99,11 @@ simconnect::Result QN_STDCALL SimConnect_MapClientEventToSimEvent(simconnect::Ha
                                                                   const char* simEventName) {
     std::vector<std::string> args = {handleText(handle), number(clientEvent),
                                      quotedOrNull(simEventName)};
+    std::string simEvent = simEventName == nullptr ? "" : simEventName;
     Connection* connection = connectionFor(handle);
     if (connection == nullptr) {
         return record("SimConnect_MapClientEventToSimEvent", args, kFail, kNotOpen);
     }
-    std::string simEvent = simEventName == nullptr ? "" : simEventName;
     connection->simEvents[clientEvent] = simEvent;
     return record("SimConnect_MapClientEventToSimEvent", args, simconnect::kOk,
                   simEvent.empty() ? "a private event" : "");
@@ -132,6 +132,9 @@ simconnect::Result QN_STDCALL SimConnect_SetNotificationGroupPriority(simconnect
                                                                       uint32_t group,
                                                                       uint32_t priority) {
     std::vector<std::string> args = {handleText(handle), number(group), number(priority)};
+    const char* masking = priority >= simconnect::kGroupPriorityHighestMaskable
+                              ? "may mask its maskable members' events"
+                              : "above the maskable range: masks nothing";
     Connection* connection = connectionFor(handle);
     if (connection == nullptr) {
         return record("SimConnect_SetNotificationGroupPriority", args, kFail, kNotOpen);
@@ -139,10 +142,7 @@ simconnect::Result QN_STDCALL SimConnect_SetNotificationGroupPriority(simconnect
     Group& set = connection->groups[group];
     set.prioritySet = true;
     set.priority = priority;
-    return record("SimConnect_SetNotificationGroupPriority", args, simconnect::kOk,
-                  priority >= simconnect::kGroupPriorityHighestMaskable
-                      ? "may mask its maskable members' events"
-                      : "above the maskable range: masks nothing");
+    return record("SimConnect_SetNotificationGroupPriority", args, simconnect::kOk, masking);
 }
 
 simconnect::Result QN_STDCALL SimConnect_TransmitClientEvent(simconnect::Handle handle,
