@@ -26,9 +26,9 @@ struct Group {
     std::vector<std::pair<uint32_t, bool>> members;  // client event, maskable; in order added
 };
 
-// A client event raised for one client by its own input mapping: down the chain when it stands
-// for a simulator event, else straight to that client's groups that hold it. What happened, for
-// the trace.
+// A client event raised for one client by its own input mapping: down the chain from the top
+// when it stands for a simulator event, else straight to those of that client's groups that hold
+// it and have a priority. What happened, for the trace.
 std::string raiseForClient(Connection& connection, uint32_t clientEvent, uint32_t data);
 
 }  // namespace stand_in
