@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "host/panel_service_table.h"
 #include "host/text_case.h"
 
 namespace {
@@ -16,8 +16,6 @@ constexpr int32_t kFirstVarEnum = 1001;
 
 const char kTitleCode[] = "(A:TITLE, String)";
 const char kMainBusVoltageCode[] = "(A:ELECTRICAL MAIN BUS VOLTAGE, Volts)";
-
-PanelHost* activeHost = nullptr;
 
 using Action = PanelHost::SystemEffect::Action;
 
@@ -35,124 +33,14 @@ constexpr PanelHost::SystemEffect kSystemEffects[] = {
     {66040, "KOHLSMAN SETTING MB", "millibars", 0, Action::SetSixteenths},
 };
 
-PanelHost& host() {
-    if (activeHost == nullptr) {
-        hostFatal("a panel service was called while no panel system is running");
-    }
-    activeHost->beginService();
-    return *activeHost;
-}
-
-void QN_STDCALL serviceElementListQuery(void* first) {
-    host().elementList("element_list_query", first, nullptr);
-}
-void QN_STDCALL serviceElementListInstall(void* first, uint32_t value) {
-    host().elementList("element_list_install", first, &value);
-}
-void QN_STDCALL serviceElementListInitialize(void* first) {
-    host().elementList("element_list_initialize", first, nullptr);
-}
-void QN_STDCALL serviceElementListUpdate(void* first) {
-    host().elementList("element_list_update", first, nullptr);
-}
-void QN_STDCALL serviceElementListGenerate(void* first, uint32_t value) {
-    host().elementList("element_list_generate", first, &value);
-}
-void QN_STDCALL serviceElementListPlot(void* first) {
-    host().elementList("element_list_plot", first, nullptr);
-}
-void QN_STDCALL serviceElementListKill(void* first) {
-    host().elementList("element_list_kill", first, nullptr);
-}
-int32_t QN_STDCALL serviceTriggerKeyEvent(uint32_t event, uint32_t value) {
-    return host().triggerKeyEvent(event, value);
-}
-int32_t QN_STDCALL serviceRegisterNamedVariable(const char* name) {
-    return host().registerNamedVariable(name);
-}
-int32_t QN_STDCALL serviceCheckNamedVariable(const char* name) {
-    return host().checkNamedVariable(name);
-}
-double QN_STDCALL serviceGetNamedVariableValue(int32_t id) {
-    return host().getNamedVariableValue(id);
-}
-void QN_STDCALL serviceSetNamedVariableValue(int32_t id, double value) {
-    host().setNamedVariableValue(id, value);
-}
-int32_t QN_STDCALL serviceExecuteCalculatorCode(const char* code, double* floatOut, int32_t* intOut,
-                                                const char** stringOut) {
-    return host().executeCalculatorCode(code, floatOut, intOut, stringOut);
-}
-int32_t QN_STDCALL serviceGetUnitsEnum(const char* unitName) {
-    return host().getUnitsEnum(unitName);
-}
-int32_t QN_STDCALL serviceGetAircraftVarEnum(const char* varName) {
-    return host().getAircraftVarEnum(varName);
-}
-double QN_STDCALL serviceAircraftVarget(int32_t var, int32_t units, int32_t index) {
-    return host().aircraftVarget(var, units, index);
-}
-void QN_STDCALL serviceRegisterKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
-    host().registerKeyEventHandler(handler, userData);
-}
-void QN_STDCALL serviceUnregisterKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
-    host().unregisterKeyEventHandler(handler, userData);
-}
-
-// Every slot the panel system does not offer this module ends the run, naming the slot.
-template <std::size_t Slot>
-void QN_STDCALL unlistedService() {
-    hostFatal("the module called panel service slot " + std::to_string(Slot) + " (byte offset " +
-              std::to_string(Slot * 4) + "), which the panel system does not offer");
-}
-
-template <std::size_t... Slots>
-void fillUnlisted(std::vector<panel::ServiceSlot>& table, std::index_sequence<Slots...>) {
-    ((table[Slots] = &unlistedService<Slots>), ...);
-}
-
-template <typename S>
-void install(std::vector<panel::ServiceSlot>& table, typename S::Type service) {
-    table[S::slot] = reinterpret_cast<panel::ServiceSlot>(service);  // NOLINT: untyped slots
-}
-
 }  // namespace
 
-void hostFatal(const std::string& message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "panel host: %s\n", message.c_str());
-    std::fflush(nullptr);
-    std::_Exit(3);
-}
-
-PanelHost::PanelHost() : table_(panel::kServiceTableSlots) {
-    if (activeHost != nullptr) {
-        hostFatal("only one panel system runs at a time");
-    }
-    fillUnlisted(table_, std::make_index_sequence<panel::kServiceTableSlots>{});
-    install<panel::ElementListQuery>(table_, serviceElementListQuery);
-    install<panel::ElementListInstall>(table_, serviceElementListInstall);
-    install<panel::ElementListInitialize>(table_, serviceElementListInitialize);
-    install<panel::ElementListUpdate>(table_, serviceElementListUpdate);
-    install<panel::ElementListGenerate>(table_, serviceElementListGenerate);
-    install<panel::ElementListPlot>(table_, serviceElementListPlot);
-    install<panel::ElementListKill>(table_, serviceElementListKill);
-    install<panel::TriggerKeyEvent>(table_, serviceTriggerKeyEvent);
-    install<panel::RegisterNamedVariable>(table_, serviceRegisterNamedVariable);
-    install<panel::CheckNamedVariable>(table_, serviceCheckNamedVariable);
-    install<panel::GetNamedVariableValue>(table_, serviceGetNamedVariableValue);
-    install<panel::SetNamedVariableValue>(table_, serviceSetNamedVariableValue);
-    install<panel::ExecuteCalculatorCode>(table_, serviceExecuteCalculatorCode);
-    install<panel::GetUnitsEnum>(table_, serviceGetUnitsEnum);
-    install<panel::GetAircraftVarEnum>(table_, serviceGetAircraftVarEnum);
-    install<panel::AircraftVarget>(table_, serviceAircraftVarget);
-    install<panel::RegisterKeyEventHandler>(table_, serviceRegisterKeyEventHandler);
-    install<panel::UnregisterKeyEventHandler>(table_, serviceUnregisterKeyEventHandler);
-    activeHost = this;
+PanelHost::PanelHost() {
+    openPanelServices(*this, table_);
 }
 
 PanelHost::~PanelHost() {
-    activeHost = nullptr;
+    closePanelServices();
 }
 
 void PanelHost::setSimVar(const std::string& name, const std::string& units, int32_t index,

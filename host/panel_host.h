@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/host_fatal.h"
 #include "host/simconnect_watch.h"
 #include "host/trace.h"
 #include "platform/panel_services.h"
@@ -135,6 +136,3 @@ struct PanelHost::SystemEffect {
     int32_t index;
     Action action;
 };
-
-// Ends the run: the module did something the simulator's panel system does not allow.
-[[noreturn]] void hostFatal(const std::string& message);
