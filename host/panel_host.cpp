@@ -54,21 +54,11 @@ double PanelHost::simVar(const std::string& name, const std::string& units, int3
 }
 
 void PanelHost::setNamedValue(const std::string& name, double value) {
-    int32_t id = namedVariableId(name);
-    if (id == 0) {
-        namedVariables_.push_back({name, value});
-        namedVariableIds_.emplace(name, static_cast<int32_t>(namedVariables_.size()));
-    } else {
-        namedVariables_[static_cast<std::size_t>(id - 1)].value = value;
-    }
+    namedVariables_.setValue(name, value);
 }
 
 std::optional<double> PanelHost::namedValue(const std::string& name) const {
-    int32_t id = namedVariableId(name);
-    if (id == 0) {
-        return std::nullopt;
-    }
-    return namedVariables_[static_cast<std::size_t>(id - 1)].value;
+    return namedVariables_.value(name);
 }
 
 void PanelHost::raiseKeyEvent(uint32_t event, uint32_t value) {
@@ -146,37 +136,19 @@ std::string PanelHost::actOnSystem(uint32_t event, uint32_t value) {
 }
 
 int32_t PanelHost::registerNamedVariable(const char* name) {
-    if (name == nullptr || *name == '\0') {
-        hostFatal("register_named_variable without a name");
-    }
-    int32_t id = namedVariableId(name);
-    if (id == 0) {
-        namedVariables_.push_back({name, 0.0});
-        id = static_cast<int32_t>(namedVariables_.size());
-        namedVariableIds_.emplace(name, id);
-    }
-    trace("register_named_variable", {quoted(name)}, std::to_string(id));
-    return id;
+    return namedVariables_.registerVariable(name);
 }
 
 int32_t PanelHost::checkNamedVariable(const char* name) {
-    int32_t id = name == nullptr ? 0 : namedVariableId(name);
-    int32_t result = id == 0 ? -1 : id;
-    trace("check_named_variable", {quotedOrNull(name)}, std::to_string(result));
-    return result;
+    return namedVariables_.check(name);
 }
 
 double PanelHost::getNamedVariableValue(int32_t id) {
-    const NamedVariable& variable = namedVariableById(id, "get_named_variable_value");
-    trace("get_named_variable_value", {std::to_string(id)}, formatNumber(variable.value),
-          variable.name);
-    return variable.value;
+    return namedVariables_.get(id);
 }
 
 void PanelHost::setNamedVariableValue(int32_t id, double value) {
-    NamedVariable& variable = namedVariableById(id, "set_named_variable_value");
-    variable.value = value;
-    trace("set_named_variable_value", {std::to_string(id), formatNumber(value)}, {}, variable.name);
+    namedVariables_.set(id, value);
 }
 
 int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int32_t* intOut,
@@ -276,19 +248,6 @@ void PanelHost::elementList(const char* service, void* firstElement, const uint3
         args.push_back(std::to_string(*value));
     }
     trace(service, std::move(args));
-}
-
-int32_t PanelHost::namedVariableId(const std::string& name) const {
-    auto found = namedVariableIds_.find(name);
-    return found == namedVariableIds_.end() ? 0 : found->second;
-}
-
-PanelHost::NamedVariable& PanelHost::namedVariableById(int32_t id, const char* service) {
-    if (id < 1 || static_cast<std::size_t>(id) > namedVariables_.size()) {
-        hostFatal(std::string(service) + " with ID " + std::to_string(id) +
-                  ", which check_named_variable never handed out");
-    }
-    return namedVariables_[static_cast<std::size_t>(id - 1)];
 }
 
 int32_t PanelHost::unitsEnumFor(const std::string& unitName) {

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "host/host_fatal.h"
+#include "host/named_variables.h"
 #include "host/simconnect_watch.h"
 #include "host/trace.h"
 #include "platform/panel_services.h"
@@ -85,18 +85,12 @@ class PanelHost {
     void elementList(const char* service, void* firstElement, const uint32_t* value);
 
   private:
-    struct NamedVariable {
-        std::string name;
-        double value;
-    };
     struct KeyHandler {
         panel::KeyEventHandler handler;
         void* userData;
     };
     using SimVarKey = std::tuple<int32_t, int32_t, int32_t>;
 
-    int32_t namedVariableId(const std::string& name) const;  // 0: not registered
-    NamedVariable& namedVariableById(int32_t id, const char* service);
     int32_t unitsEnumFor(const std::string& unitName);
     int32_t varEnumFor(const std::string& varName);
     std::string addressText(const void* address);
@@ -110,11 +104,10 @@ class PanelHost {
     std::vector<panel::ServiceSlot> table_;
     Trace trace_;
     SimConnectWatch simConnectWatch_{trace_};
+    NamedVariables namedVariables_{trace_};
     std::optional<std::string> title_;
     std::string handedOutString_;
     bool stringHandedOut_ = false;
-    std::vector<NamedVariable> namedVariables_;
-    std::unordered_map<std::string, int32_t> namedVariableIds_;
     // Enumerations are handed out in order from a first value: the names, by enumeration.
     std::map<std::string, int32_t> unitsEnums_;
     std::map<std::string, int32_t> varEnums_;
