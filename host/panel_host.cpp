@@ -1,37 +1,17 @@
 #include "host/panel_host.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "host/panel_service_table.h"
-#include "host/text_case.h"
+#include "host/simulator_systems.h"
 
 namespace {
 
-constexpr int32_t kFirstUnitsEnum = 101;
-constexpr int32_t kFirstVarEnum = 1001;
-
 const char kTitleCode[] = "(A:TITLE, String)";
 const char kMainBusVoltageCode[] = "(A:ELECTRICAL MAIN BUS VOLTAGE, Volts)";
-
-using Action = PanelHost::SystemEffect::Action;
-
-// The systems the cockpit keeps in line with its switches. The two engine levers are the
-// stand-in's own names: the module only ever moves them, it never reads them back.
-constexpr PanelHost::SystemEffect kSystemEffects[] = {
-    {66494, "GENERAL ENG FUEL VALVE", "bool", 1, Action::Toggle},
-    {65767, "ENGINE LEVER 1", "position 16k", 1, Action::SetValue},
-    {65773, "ENGINE LEVER 2", "position 16k", 1, Action::SetValue},
-    {66241, "ELECTRICAL MASTER BATTERY", "bool", 0, Action::Toggle},
-    {66379, "LIGHT NAV", "bool", 0, Action::Toggle},
-    {66701, "AVIONICS MASTER SWITCH", "bool", 0, Action::SetOnOff},
-    {66242, "GENERAL ENG MASTER ALTERNATOR", "bool", 1, Action::Toggle},
-    {66239, "LIGHT BEACON", "bool", 0, Action::Toggle},
-    {66040, "KOHLSMAN SETTING MB", "millibars", 0, Action::SetSixteenths},
-};
 
 }  // namespace
 
@@ -45,12 +25,11 @@ PanelHost::~PanelHost() {
 
 void PanelHost::setSimVar(const std::string& name, const std::string& units, int32_t index,
                           double value) {
-    simVarValues_[{varEnumFor(name), unitsEnumFor(units), index}] = value;
+    simulatorVariables_.set(name, units, index, value);
 }
 
 double PanelHost::simVar(const std::string& name, const std::string& units, int32_t index) {
-    auto found = simVarValues_.find({varEnumFor(name), unitsEnumFor(units), index});
-    return found == simVarValues_.end() ? 0.0 : found->second;
+    return simulatorVariables_.value(name, units, index);
 }
 
 void PanelHost::setNamedValue(const std::string& name, double value) {
@@ -93,46 +72,10 @@ int32_t PanelHost::triggerKeyEvent(uint32_t event, uint32_t value) {
     } else {
         ++keyEventLog_.notKept;
     }
-    std::string effect = actOnSystem(event, value);
+    std::string effect = actOnSystem(simulatorVariables_, event, value);
     trace("trigger_key_event", {std::to_string(event), std::to_string(value)}, "1",
           std::move(effect));
     return 1;
-}
-
-const PanelHost::SystemEffect* PanelHost::systemEffect(uint32_t event) {
-    for (const SystemEffect& effect : kSystemEffects) {
-        if (effect.event == event) {
-            return &effect;
-        }
-    }
-    return nullptr;
-}
-
-// What the event did, for the trace: "NAME:INDEX in UNITS OLD -> NEW", or nothing.
-std::string PanelHost::actOnSystem(uint32_t event, uint32_t value) {
-    const SystemEffect* effect = systemEffect(event);
-    if (effect == nullptr) {
-        return {};
-    }
-    double& state =
-        simVarValues_[{varEnumFor(effect->variable), unitsEnumFor(effect->units), effect->index}];
-    double old = state;
-    switch (effect->action) {
-        case Action::Toggle:
-            state = old == 0.0 ? 1.0 : 0.0;
-            break;
-        case Action::SetOnOff:
-            state = value != 0 ? 1.0 : 0.0;
-            break;
-        case Action::SetValue:
-            state = static_cast<double>(value);
-            break;
-        case Action::SetSixteenths:
-            state = static_cast<double>(value) / 16.0;
-            break;
-    }
-    return std::string(effect->variable) + ":" + std::to_string(effect->index) + " in " +
-           effect->units + " " + formatNumber(old) + " -> " + formatNumber(state);
 }
 
 int32_t PanelHost::registerNamedVariable(const char* name) {
@@ -191,34 +134,15 @@ int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int
 }
 
 int32_t PanelHost::getUnitsEnum(const char* unitName) {
-    if (unitName == nullptr) {
-        hostFatal("get_units_enum without a unit name");
-    }
-    int32_t units = unitsEnumFor(unitName);
-    trace("get_units_enum", {quoted(unitName)}, std::to_string(units));
-    return units;
+    return simulatorVariables_.unitsEnum(unitName);
 }
 
 int32_t PanelHost::getAircraftVarEnum(const char* varName) {
-    if (varName == nullptr) {
-        hostFatal("get_aircraft_var_enum without a variable name");
-    }
-    int32_t var = varEnumFor(varName);
-    trace("get_aircraft_var_enum", {quoted(varName)}, std::to_string(var));
-    return var;
+    return simulatorVariables_.varEnum(varName);
 }
 
 double PanelHost::aircraftVarget(int32_t var, int32_t units, int32_t index) {
-    if (varName(var) == nullptr || unitsName(units) == nullptr) {
-        hostFatal("aircraft_varget(" + std::to_string(var) + ", " + std::to_string(units) + ", " +
-                  std::to_string(index) +
-                  ") with an enumeration the panel system never handed out");
-    }
-    auto found = simVarValues_.find({var, units, index});
-    double value = found == simVarValues_.end() ? 0.0 : found->second;
-    trace("aircraft_varget", {std::to_string(var), std::to_string(units), std::to_string(index)},
-          formatNumber(value), simVarNote(var, units));
-    return value;
+    return simulatorVariables_.varget(var, units, index);
 }
 
 void PanelHost::registerKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
@@ -250,24 +174,6 @@ void PanelHost::elementList(const char* service, void* firstElement, const uint3
     trace(service, std::move(args));
 }
 
-int32_t PanelHost::unitsEnumFor(const std::string& unitName) {
-    auto inserted = unitsEnums_.emplace(lowerCase(unitName), 0);
-    if (inserted.second) {
-        inserted.first->second = kFirstUnitsEnum + static_cast<int32_t>(unitsNames_.size());
-        unitsNames_.push_back(inserted.first->first);
-    }
-    return inserted.first->second;
-}
-
-int32_t PanelHost::varEnumFor(const std::string& varName) {
-    auto inserted = varEnums_.emplace(upperCase(varName), 0);
-    if (inserted.second) {
-        inserted.first->second = kFirstVarEnum + static_cast<int32_t>(varNames_.size());
-        varNames_.push_back(inserted.first->first);
-    }
-    return inserted.first->second;
-}
-
 std::string PanelHost::addressText(const void* address) {
     if (address == nullptr) {
         return "null";
@@ -284,34 +190,4 @@ std::string PanelHost::addressText(const void* address) {
 void PanelHost::trace(const char* service, std::vector<std::string> args, std::string result,
                       std::string note) {
     trace_.add({service, std::move(args), std::move(result), std::move(note)});
-}
-
-std::string PanelHost::simVarNote(int32_t var, int32_t units) const {
-    const std::string* name = varName(var);
-    const std::string* unitsText = unitsName(units);
-    std::string note = name != nullptr ? *name : std::string();
-    if (unitsText != nullptr) {
-        note += " in " + *unitsText;
-    }
-    return note;
-}
-
-namespace {
-
-// The name an enumeration was handed out for, or null for one never handed out.
-const std::string* nameByEnum(const std::vector<std::string>& names, int32_t first, int32_t value) {
-    if (value < first || value - first >= static_cast<int64_t>(names.size())) {
-        return nullptr;
-    }
-    return &names[static_cast<std::size_t>(value - first)];
-}
-
-}  // namespace
-
-const std::string* PanelHost::varName(int32_t var) const {
-    return nameByEnum(varNames_, kFirstVarEnum, var);
-}
-
-const std::string* PanelHost::unitsName(int32_t units) const {
-    return nameByEnum(unitsNames_, kFirstUnitsEnum, units);
 }

@@ -10,12 +10,12 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "host/host_fatal.h"
 #include "host/named_variables.h"
 #include "host/simconnect_watch.h"
+#include "host/simulator_variables.h"
 #include "host/trace.h"
 #include "platform/panel_services.h"
 
@@ -89,31 +89,18 @@ class PanelHost {
         panel::KeyEventHandler handler;
         void* userData;
     };
-    using SimVarKey = std::tuple<int32_t, int32_t, int32_t>;
-
-    int32_t unitsEnumFor(const std::string& unitName);
-    int32_t varEnumFor(const std::string& varName);
     std::string addressText(const void* address);
     void trace(const char* service, std::vector<std::string> args, std::string result = {},
                std::string note = {});
-    std::string simVarNote(int32_t var, int32_t units) const;
-    std::string actOnSystem(uint32_t event, uint32_t value);
-    const std::string* varName(int32_t var) const;
-    const std::string* unitsName(int32_t units) const;
 
     std::vector<panel::ServiceSlot> table_;
     Trace trace_;
     SimConnectWatch simConnectWatch_{trace_};
     NamedVariables namedVariables_{trace_};
+    SimulatorVariables simulatorVariables_{trace_};
     std::optional<std::string> title_;
     std::string handedOutString_;
     bool stringHandedOut_ = false;
-    // Enumerations are handed out in order from a first value: the names, by enumeration.
-    std::map<std::string, int32_t> unitsEnums_;
-    std::map<std::string, int32_t> varEnums_;
-    std::vector<std::string> unitsNames_;
-    std::vector<std::string> varNames_;
-    std::map<SimVarKey, double> simVarValues_;
     std::vector<KeyHandler> keyHandlers_;
     KeyEventLog keyEventLog_;
     std::map<const void*, std::string> addressLabels_;
