@@ -2,18 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "host/panel_service_table.h"
 #include "host/simulator_systems.h"
-
-namespace {
-
-const char kTitleCode[] = "(A:TITLE, String)";
-const char kMainBusVoltageCode[] = "(A:ELECTRICAL MAIN BUS VOLTAGE, Volts)";
-
-}  // namespace
 
 PanelHost::PanelHost() {
     openPanelServices(*this, table_);
@@ -53,11 +45,7 @@ void PanelHost::labelAddress(const void* address, std::string label) {
 }
 
 void PanelHost::beginService() {
-    // The string the title code handed out is the host's own and does not outlive the next call.
-    if (stringHandedOut_) {
-        std::fill(handedOutString_.begin(), handedOutString_.end(), '?');
-        stringHandedOut_ = false;
-    }
+    calculatorCode_.endHandedOutString();
 }
 
 KeyEventLog PanelHost::takeKeyEventLog() {
@@ -96,41 +84,7 @@ void PanelHost::setNamedVariableValue(int32_t id, double value) {
 
 int32_t PanelHost::executeCalculatorCode(const char* code, double* floatOut, int32_t* intOut,
                                          const char** stringOut) {
-    std::vector<std::string> args = {quotedOrNull(code), floatOut ? "float" : "null",
-                                     intOut ? "int" : "null", stringOut ? "string" : "null"};
-    if (code != nullptr && std::strcmp(code, kTitleCode) == 0) {
-        // The title is text only: the panel system has no number to write for it.
-        if (floatOut != nullptr || intOut != nullptr) {
-            hostFatal("execute_calculator_code with code " + quotedOrNull(code) + " asked for " +
-                      (floatOut != nullptr ? "a float" : "an integer") +
-                      " result; the title is text only");
-        }
-        if (stringOut != nullptr) {
-            if (title_) {
-                handedOutString_ = *title_;
-                stringHandedOut_ = true;
-                *stringOut = handedOutString_.c_str();
-            } else {
-                *stringOut = nullptr;
-            }
-        }
-        trace("execute_calculator_code", std::move(args), title_ ? quoted(*title_) : "no title");
-        return 1;
-    }
-    if (code != nullptr && std::strcmp(code, kMainBusVoltageCode) == 0) {
-        double volts = simVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0);
-        if (busVoltageUnwritten_) {
-            trace("execute_calculator_code", std::move(args), "not written");
-            return 1;
-        }
-        if (floatOut != nullptr) {
-            *floatOut = volts;
-        }
-        trace("execute_calculator_code", std::move(args), formatNumber(volts));
-        return 1;
-    }
-    hostFatal("execute_calculator_code with code " + quotedOrNull(code) +
-              ", which this panel system does not evaluate");
+    return calculatorCode_.execute(code, floatOut, intOut, stringOut);
 }
 
 int32_t PanelHost::getUnitsEnum(const char* unitName) {

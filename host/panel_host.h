@@ -10,8 +10,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/calculator_code.h"
 #include "host/host_fatal.h"
 #include "host/named_variables.h"
 #include "host/simconnect_watch.h"
@@ -44,12 +46,14 @@ class PanelHost {
     const Trace& trace() const { return trace_; }
 
     // The world, as the simulator sets it.
-    void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    void setTitle(std::optional<std::string> title) { calculatorCode_.setTitle(std::move(title)); }
     void setSimVar(const std::string& name, const std::string& units, int32_t index, double value);
     double simVar(const std::string& name, const std::string& units, int32_t index);
     void setNamedValue(const std::string& name, double value);
     // The main bus voltage code is answered, but its number is not written out.
-    void setBusVoltageUnwritten(bool unwritten) { busVoltageUnwritten_ = unwritten; }
+    void setBusVoltageUnwritten(bool unwritten) {
+        calculatorCode_.setBusVoltageUnwritten(unwritten);
+    }
     // The simulator's systems answer the key events the module sends: a toggle turns an off
     // (exactly 0.0) system on as 1.0 and any other value off, a set takes the event's value.
     // `systemEffect` names what an event acts on, as the trace notes it; null for the others.
@@ -98,14 +102,11 @@ class PanelHost {
     SimConnectWatch simConnectWatch_{trace_};
     NamedVariables namedVariables_{trace_};
     SimulatorVariables simulatorVariables_{trace_};
-    std::optional<std::string> title_;
-    std::string handedOutString_;
-    bool stringHandedOut_ = false;
+    CalculatorCode calculatorCode_{trace_, simulatorVariables_};
     std::vector<KeyHandler> keyHandlers_;
     KeyEventLog keyEventLog_;
     std::map<const void*, std::string> addressLabels_;
     int keyHandlersSeen_ = 0;
-    bool busVoltageUnwritten_ = false;
 };
 
 struct PanelHost::SystemEffect {
