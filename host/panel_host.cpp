@@ -1,11 +1,6 @@
 #include "host/panel_host.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <utility>
-
 #include "host/panel_service_table.h"
-#include "host/simulator_systems.h"
 
 PanelHost::PanelHost() {
     openPanelServices(*this, table_);
@@ -33,37 +28,23 @@ std::optional<double> PanelHost::namedValue(const std::string& name) const {
 }
 
 void PanelHost::raiseKeyEvent(uint32_t event, uint32_t value) {
-    // A handler may unregister handlers while it runs; the simulator's list is the one it had.
-    std::vector<KeyHandler> handlers = keyHandlers_;
-    for (const KeyHandler& registered : handlers) {
-        registered.handler(event, value, registered.userData);
-    }
+    keyEvents_.raise(event, value);
+}
+
+KeyEventLog PanelHost::takeKeyEventLog() {
+    return keyEvents_.takeLog();
 }
 
 void PanelHost::labelAddress(const void* address, std::string label) {
-    addressLabels_[address] = std::move(label);
+    addressLabels_.label(address, std::move(label));
 }
 
 void PanelHost::beginService() {
     calculatorCode_.endHandedOutString();
 }
 
-KeyEventLog PanelHost::takeKeyEventLog() {
-    KeyEventLog taken = std::move(keyEventLog_);
-    keyEventLog_ = KeyEventLog{};
-    return taken;
-}
-
 int32_t PanelHost::triggerKeyEvent(uint32_t event, uint32_t value) {
-    if (keyEventLog_.events.size() < KeyEventLog::kKept) {
-        keyEventLog_.events.push_back({event, value});
-    } else {
-        ++keyEventLog_.notKept;
-    }
-    std::string effect = actOnSystem(simulatorVariables_, event, value);
-    trace("trigger_key_event", {std::to_string(event), std::to_string(value)}, "1",
-          std::move(effect));
-    return 1;
+    return keyEvents_.trigger(event, value);
 }
 
 int32_t PanelHost::registerNamedVariable(const char* name) {
@@ -100,48 +81,18 @@ double PanelHost::aircraftVarget(int32_t var, int32_t units, int32_t index) {
 }
 
 void PanelHost::registerKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
-    keyHandlers_.push_back({handler, userData});
-    const void* address = reinterpret_cast<const void*>(handler);
-    if (addressLabels_.count(address) == 0) {
-        labelAddress(address, "key handler " + std::to_string(++keyHandlersSeen_));
-    }
-    trace("register_key_event_handler",
-          {addressText(reinterpret_cast<const void*>(handler)), addressText(userData)});
+    keyEvents_.registerHandler(handler, userData);
 }
 
 void PanelHost::unregisterKeyEventHandler(panel::KeyEventHandler handler, void* userData) {
-    auto registered = std::find_if(
-        keyHandlers_.begin(), keyHandlers_.end(),
-        [&](const KeyHandler& k) { return k.handler == handler && k.userData == userData; });
-    if (registered != keyHandlers_.end()) {
-        keyHandlers_.erase(registered);
-    }
-    trace("unregister_key_event_handler",
-          {addressText(reinterpret_cast<const void*>(handler)), addressText(userData)});
+    keyEvents_.unregisterHandler(handler, userData);
 }
 
+// The element lists are the gauge's own business: the panel system only notes each call.
 void PanelHost::elementList(const char* service, void* firstElement, const uint32_t* value) {
-    std::vector<std::string> args = {addressText(firstElement)};
+    std::vector<std::string> args = {addressLabels_.text(firstElement)};
     if (value != nullptr) {
         args.push_back(std::to_string(*value));
     }
-    trace(service, std::move(args));
-}
-
-std::string PanelHost::addressText(const void* address) {
-    if (address == nullptr) {
-        return "null";
-    }
-    auto label = addressLabels_.find(address);
-    if (label != addressLabels_.end()) {
-        return label->second;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", address);
-    return text;
-}
-
-void PanelHost::trace(const char* service, std::vector<std::string> args, std::string result,
-                      std::string note) {
-    trace_.add({service, std::move(args), std::move(result), std::move(note)});
+    trace_.add({service, std::move(args), {}, {}});
 }

@@ -7,32 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/address_labels.h"
 #include "host/calculator_code.h"
 #include "host/host_fatal.h"
+#include "host/key_events.h"
 #include "host/named_variables.h"
 #include "host/simconnect_watch.h"
 #include "host/simulator_variables.h"
 #include "host/trace.h"
 #include "platform/panel_services.h"
-
-struct SentKeyEvent {
-    uint32_t event;
-    uint32_t value;
-};
-
-// The key events the module sent since the log was last taken: the first `kKept` of them in
-// order, and how many more were sent after those, so that a long run's log stays small.
-struct KeyEventLog {
-    static constexpr std::size_t kKept = 4096;
-    std::vector<SentKeyEvent> events;
-    uint64_t notKept = 0;
-};
 
 class PanelHost {
   public:
@@ -63,9 +51,9 @@ class PanelHost {
 
     // The simulator raises a key event: every registered handler sees it.
     void raiseKeyEvent(uint32_t event, uint32_t value);
-    std::size_t keyEventHandlerCount() const { return keyHandlers_.size(); }
-    const std::vector<SentKeyEvent>& sentKeyEvents() const { return keyEventLog_.events; }
-    const KeyEventLog& keyEventLog() const { return keyEventLog_; }
+    std::size_t keyEventHandlerCount() const { return keyEvents_.handlerCount(); }
+    const std::vector<SentKeyEvent>& sentKeyEvents() const { return keyEvents_.log().events; }
+    const KeyEventLog& keyEventLog() const { return keyEvents_.log(); }
     // The log so far; the host starts a new, empty one.
     KeyEventLog takeKeyEventLog();
 
@@ -89,24 +77,15 @@ class PanelHost {
     void elementList(const char* service, void* firstElement, const uint32_t* value);
 
   private:
-    struct KeyHandler {
-        panel::KeyEventHandler handler;
-        void* userData;
-    };
-    std::string addressText(const void* address);
-    void trace(const char* service, std::vector<std::string> args, std::string result = {},
-               std::string note = {});
-
+    // Each concept of the panel system stands alone; the host is where the services meet them.
     std::vector<panel::ServiceSlot> table_;
     Trace trace_;
     SimConnectWatch simConnectWatch_{trace_};
+    AddressLabels addressLabels_;
     NamedVariables namedVariables_{trace_};
     SimulatorVariables simulatorVariables_{trace_};
     CalculatorCode calculatorCode_{trace_, simulatorVariables_};
-    std::vector<KeyHandler> keyHandlers_;
-    KeyEventLog keyEventLog_;
-    std::map<const void*, std::string> addressLabels_;
-    int keyHandlersSeen_ = 0;
+    KeyEvents keyEvents_{trace_, addressLabels_, simulatorVariables_};
 };
 
 struct PanelHost::SystemEffect {
