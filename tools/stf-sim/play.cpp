@@ -2,12 +2,35 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <system_error>
 
 #include "tools/stf-sim/exit_codes.h"
+#include "tools/stf-sim/fresh_folder.h"
 #include "tools/stf-sim/scenario_runner.h"
+#if !defined(_WIN32)
+#include "tools/stf-sim/under_wine.h"
+#endif
 
 namespace fs = std::filesystem;
+
+int play(const Options& options) {
+#if !defined(_WIN32)
+    if (!options.dllPath.empty()) {
+        return runUnderWine(options);
+    }
+#endif
+    std::vector<ScenarioLine> lines;
+    std::string problem;
+    if (!readScenario(options.scenario, lines, problem)) {
+        std::fprintf(stderr, "stf-sim: %s\n", problem.c_str());
+        return kWrong;
+    }
+    if (!options.workdir.empty()) {
+        return playIn(options.workdir, options, lines);
+    }
+    return playInFreshFolder(options, lines);
+}
 
 int playIn(const fs::path& folder, const Options& options, const std::vector<ScenarioLine>& lines) {
     std::error_code failed;

@@ -8,6 +8,9 @@
 #include "tools/stf-sim/command_line.h"
 #include "tools/stf-sim/scenario_text.h"
 
+// Plays the scenario: under Wine when the native build is given a --dll; the exit code.
+int play(const Options& options);
+
 // Plays the scenario with `folder` as the simulator's working directory; the exit code.
 int playIn(const std::filesystem::path& folder, const Options& options,
            const std::vector<ScenarioLine>& lines);
