@@ -7,29 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <tuple>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "host/address_labels.h"
+#include "host/calculator_code.h"
+#include "host/host_fatal.h"
+#include "host/key_events.h"
+#include "host/named_variables.h"
 #include "host/simconnect_watch.h"
+#include "host/simulator_variables.h"
 #include "host/trace.h"
 #include "platform/panel_services.h"
-
-struct SentKeyEvent {
-    uint32_t event;
-    uint32_t value;
-};
-
-// The key events the module sent since the log was last taken: the first `kKept` of them in
-// order, and how many more were sent after those, so that a long run's log stays small.
-struct KeyEventLog {
-    static constexpr std::size_t kKept = 4096;
-    std::vector<SentKeyEvent> events;
-    uint64_t notKept = 0;
-};
 
 class PanelHost {
   public:
@@ -43,12 +34,14 @@ class PanelHost {
     const Trace& trace() const { return trace_; }
 
     // The world, as the simulator sets it.
-    void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    void setTitle(std::optional<std::string> title) { calculatorCode_.setTitle(std::move(title)); }
     void setSimVar(const std::string& name, const std::string& units, int32_t index, double value);
     double simVar(const std::string& name, const std::string& units, int32_t index);
     void setNamedValue(const std::string& name, double value);
     // The main bus voltage code is answered, but its number is not written out.
-    void setBusVoltageUnwritten(bool unwritten) { busVoltageUnwritten_ = unwritten; }
+    void setBusVoltageUnwritten(bool unwritten) {
+        calculatorCode_.setBusVoltageUnwritten(unwritten);
+    }
     // The simulator's systems answer the key events the module sends: a toggle turns an off
     // (exactly 0.0) system on as 1.0 and any other value off, a set takes the event's value.
     // `systemEffect` names what an event acts on, as the trace notes it; null for the others.
@@ -58,9 +51,9 @@ class PanelHost {
 
     // The simulator raises a key event: every registered handler sees it.
     void raiseKeyEvent(uint32_t event, uint32_t value);
-    std::size_t keyEventHandlerCount() const { return keyHandlers_.size(); }
-    const std::vector<SentKeyEvent>& sentKeyEvents() const { return keyEventLog_.events; }
-    const KeyEventLog& keyEventLog() const { return keyEventLog_; }
+    std::size_t keyEventHandlerCount() const { return keyEvents_.handlerCount(); }
+    const std::vector<SentKeyEvent>& sentKeyEvents() const { return keyEvents_.log().events; }
+    const KeyEventLog& keyEventLog() const { return keyEvents_.log(); }
     // The log so far; the host starts a new, empty one.
     KeyEventLog takeKeyEventLog();
 
@@ -84,47 +77,15 @@ class PanelHost {
     void elementList(const char* service, void* firstElement, const uint32_t* value);
 
   private:
-    struct NamedVariable {
-        std::string name;
-        double value;
-    };
-    struct KeyHandler {
-        panel::KeyEventHandler handler;
-        void* userData;
-    };
-    using SimVarKey = std::tuple<int32_t, int32_t, int32_t>;
-
-    int32_t namedVariableId(const std::string& name) const;  // 0: not registered
-    NamedVariable& namedVariableById(int32_t id, const char* service);
-    int32_t unitsEnumFor(const std::string& unitName);
-    int32_t varEnumFor(const std::string& varName);
-    std::string addressText(const void* address);
-    void trace(const char* service, std::vector<std::string> args, std::string result = {},
-               std::string note = {});
-    std::string simVarNote(int32_t var, int32_t units) const;
-    std::string actOnSystem(uint32_t event, uint32_t value);
-    const std::string* varName(int32_t var) const;
-    const std::string* unitsName(int32_t units) const;
-
+    // Each concept of the panel system stands alone; the host is where the services meet them.
     std::vector<panel::ServiceSlot> table_;
     Trace trace_;
     SimConnectWatch simConnectWatch_{trace_};
-    std::optional<std::string> title_;
-    std::string handedOutString_;
-    bool stringHandedOut_ = false;
-    std::vector<NamedVariable> namedVariables_;
-    std::unordered_map<std::string, int32_t> namedVariableIds_;
-    // Enumerations are handed out in order from a first value: the names, by enumeration.
-    std::map<std::string, int32_t> unitsEnums_;
-    std::map<std::string, int32_t> varEnums_;
-    std::vector<std::string> unitsNames_;
-    std::vector<std::string> varNames_;
-    std::map<SimVarKey, double> simVarValues_;
-    std::vector<KeyHandler> keyHandlers_;
-    KeyEventLog keyEventLog_;
-    std::map<const void*, std::string> addressLabels_;
-    int keyHandlersSeen_ = 0;
-    bool busVoltageUnwritten_ = false;
+    AddressLabels addressLabels_;
+    NamedVariables namedVariables_{trace_};
+    SimulatorVariables simulatorVariables_{trace_};
+    CalculatorCode calculatorCode_{trace_, simulatorVariables_};
+    KeyEvents keyEvents_{trace_, addressLabels_, simulatorVariables_};
 };
 
 struct PanelHost::SystemEffect {
@@ -135,6 +96,3 @@ struct PanelHost::SystemEffect {
     int32_t index;
     Action action;
 };
-
-// Ends the run: the module did something the simulator's panel system does not allow.
-[[noreturn]] void hostFatal(const std::string& message);

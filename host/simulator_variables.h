@@ -1,0 +1,57 @@
+// The simulator variables: values by variable, units and index, as the module reads them through
+// the enumerations the panel system hands out. Names match without regard to case; each name is
+// given its enumeration the first time anyone (module or world) names it, in order from a first
+// value, so that the enumerations a trace shows depend only on the order of naming.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/trace.h"
+
+class SimulatorVariables {
+  public:
+    explicit SimulatorVariables(Trace& trace);
+
+    // The world, as the simulator sets it; a value never set reads 0.
+    void set(const std::string& name, const std::string& units, int32_t index, double value);
+    double value(const std::string& name, const std::string& units, int32_t index);
+    // The value itself, for the simulator's systems to change.
+    double& at(const std::string& name, const std::string& units, int32_t index);
+
+    // The services, traced.
+    int32_t unitsEnum(const char* unitName);
+    int32_t varEnum(const char* varName);
+    double varget(int32_t var, int32_t units, int32_t index);
+
+  private:
+    using Key = std::tuple<int32_t, int32_t, int32_t>;
+
+    // Names, each handed its enumeration the first time it is named, in order from `first`.
+    class Enumeration {
+      public:
+        using Case = std::string (*)(std::string);
+        Enumeration(int32_t first, Case canonical) : first_(first), canonical_(canonical) {}
+        int32_t of(const std::string& name);
+        // The name it was handed out for, or null for one never handed out.
+        const std::string* name(int32_t value) const;
+
+      private:
+        int32_t first_;
+        Case canonical_;
+        std::map<std::string, int32_t> values_;
+        std::vector<std::string> names_;
+    };
+
+    int32_t handOut(Enumeration& enumeration, const char* service, const char* name,
+                    const char* nameKind);
+    std::string varNote(int32_t var, int32_t units) const;
+
+    Trace& trace_;
+    Enumeration units_;
+    Enumeration vars_;
+    std::map<Key, double> values_;
+};

@@ -1,0 +1,109 @@
+#include "tools/stf-sim/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "tools/stf-sim/exit_codes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(_WIN32)
+const char kModuleFile[] = "QN_247_STF.dll";
+#else
+const char kModuleFile[] = "QN_247_STF.so";
+#endif
+
+const char kExitCodes[] =
+    "Exit codes:\n"
+    "  0  the scenario ran; every expectation held, or --check was not given\n"
+    "  1  --check, and an expectation did not hold\n"
+    "  2  the scenario is wrong or couldn't be carried out, or the command line is wrong\n"
+    "     (an unknown option, no SCENARIO, a --workdir that is no folder)\n"
+    "  3  the stand-in host stopped the run: the module broke a rule of the panel system\n"
+#if defined(_WIN32)
+    "  130  interrupted by Ctrl-C or Ctrl-Break; the temporary folder is removed\n"
+    "  other  the run crashed: its Windows exception code\n";
+#else
+    "  128+N  the run died of signal N (the module crashed)\n"
+    "Interrupted (SIGINT, SIGTERM, SIGHUP, SIGQUIT), stf-sim removes its temporary folder and\n"
+    "ends by that signal.\n";
+#endif
+
+// Why the folder the user named can't be the working directory; empty when it can.
+std::string whyNotAFolder(const std::string& folder) {
+    std::error_code failed;
+    fs::file_status status = fs::status(folder, failed);
+    if (status.type() == fs::file_type::not_found) {
+        return "no such folder (stf-sim doesn't create it)";
+    }
+    if (failed) {
+        return failed.message();
+    }
+    if (!fs::is_directory(status)) {
+        return "it is a file, not a folder";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
+    CLI::App app{
+        "stf-sim: plays a scenario against the TK-247 gauge module in a stand-in "
+        "simulator and prints every call the module made",
+        "stf-sim"};
+    // A path like /tmp/x is a file, never a Windows-style option, on either build.
+    app.allow_windows_style_options(false);
+    app.set_version_flag("--version", std::string("stf-sim ") + QN_VERSION);
+    app.footer(kExitCodes);
+    app.add_flag("--check", options.check, "exit with 1 when an expectation does not hold");
+    CLI::Option* module = app.add_option(
+        "--module", options.modulePath,
+        std::string("the module to load (default: ") + kModuleFile + " beside stf-sim)");
+    app.add_option("--dll", options.dllPath,
+                   "play the scenario on that Windows DLL, with the Windows stf-sim under Wine")
+        ->excludes(module);
+    app.add_option("--workdir", options.workdir,
+                   "the simulator's working directory, an existing folder, kept afterwards "
+                   "(default: a fresh temporary folder, removed afterwards)");
+    app.add_option("SCENARIO", options.scenario, "the scenario file (*.stf)")->required();
+    try {
+        app.parse(argc, argv);
+        if (options.scenario.empty()) {
+            throw CLI::ValidationError("SCENARIO", "is empty");
+        }
+        if (app.count("--workdir") != 0 && options.workdir.empty()) {
+            throw CLI::ValidationError("--workdir", "is empty");
+        }
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            return app.exit(error);  // --help or --version, on stdout
+        }
+        std::fprintf(stderr, "stf-sim: %s\nstf-sim --help shows the usage\n", error.what());
+        return kWrong;
+    }
+    if (!options.workdir.empty()) {
+        std::string problem = whyNotAFolder(options.workdir);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "stf-sim: --workdir %s: %s\n", options.workdir.c_str(),
+                         problem.c_str());
+            return kWrong;
+        }
+    }
+    if (!options.dllPath.empty()) {
+#if defined(_WIN32)
+        options.modulePath = options.dllPath;
+#else
+        return std::nullopt;
+#endif
+    }
+    if (options.modulePath.empty()) {
+        options.modulePath = (fs::absolute(argv[0]).parent_path() / kModuleFile).string();
+    }
+    options.modulePath = fs::absolute(options.modulePath).lexically_normal().string();
+    return std::nullopt;
+}

@@ -1,0 +1,18 @@
+// stf-sim's command line: what it plays, on which module, in which working folder.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Options {
+    bool check = false;
+    std::string modulePath;
+    std::string dllPath;
+    std::string workdir;
+    std::string scenario;
+};
+
+// Reads the command line into `options`, the module's path made absolute (left empty when the
+// native build hands a --dll to the Windows stf-sim, which finds its own). Nothing when the run
+// goes on; otherwise the exit code, --help, --version or the error already printed.
+std::optional<int> readCommandLine(int argc, char** argv, Options& options);

@@ -1,0 +1,7 @@
+// stf-sim's exit codes, as --help lists them; a run that crashed or was stopped by a signal ends
+// with codes of its own beside these.
+#pragma once
+
+constexpr int kRan = 0;
+constexpr int kUnmet = 1;
+constexpr int kWrong = 2;

@@ -1,0 +1,66 @@
+#include "tools/stf-sim/play.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "tools/stf-sim/exit_codes.h"
+#include "tools/stf-sim/fresh_folder.h"
+#include "tools/stf-sim/scenario_runner.h"
+#if !defined(_WIN32)
+#include "tools/stf-sim/under_wine.h"
+#endif
+
+namespace fs = std::filesystem;
+
+int play(const Options& options) {
+#if !defined(_WIN32)
+    if (!options.dllPath.empty()) {
+        return runUnderWine(options);
+    }
+#endif
+    std::vector<ScenarioLine> lines;
+    std::string problem;
+    if (!readScenario(options.scenario, lines, problem)) {
+        std::fprintf(stderr, "stf-sim: %s\n", problem.c_str());
+        return kWrong;
+    }
+    if (!options.workdir.empty()) {
+        return playIn(options.workdir, options, lines);
+    }
+    return playInFreshFolder(options, lines);
+}
+
+int playIn(const fs::path& folder, const Options& options, const std::vector<ScenarioLine>& lines) {
+    std::error_code failed;
+    fs::path previous = fs::current_path(failed);
+    fs::current_path(folder, failed);
+    if (failed) {
+        std::fprintf(stderr, "stf-sim: can't work in %s: %s\n", folder.string().c_str(),
+                     failed.message().c_str());
+        return kWrong;
+    }
+    std::cout << "stf-sim: " << options.scenario << "\n  module " << options.modulePath
+              << "\n  workdir " << folder.string() << "\n\n"
+              << std::flush;  // where the files are, before a long run
+    bool carriedOut = false;
+    int expectations = 0;
+    int failures = 0;
+    {
+        ScenarioRunner runner(options.modulePath, std::cout);
+        carriedOut = runner.run(lines);
+        expectations = runner.expectations();
+        failures = runner.failures();
+    }
+    fs::current_path(previous, failed);
+    std::cout << "\n"
+              << expectations << " expectations: " << expectations - failures << " held, "
+              << failures << " failed\n";
+    if (!carriedOut) {
+        std::cout.flush();
+        std::cerr << "stf-sim: the scenario stopped at an error\n";
+        return kWrong;
+    }
+    return options.check && failures > 0 ? kUnmet : kRan;
+}
