@@ -2,7 +2,7 @@
 # missing, builds the native and the Windows targets, and runs; `make test` then runs the native
 # suite again built with clang under the sanitizers.
 
-.PHONY: demo test build setup clean
+.PHONY: demo test build bench setup clean
 
 setup:
 	@scripts/install-deps.sh
@@ -24,6 +24,11 @@ test: build
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize --parallel $$(nproc)
+
+# The module's instructions per event beside floors that do only the unavoidable work, its calls,
+# allocations and system calls, and times on both builds: one table (docs/performance.md).
+bench: build
+	tests/bench/run_bench.sh $(CURDIR)/build/native $(CURDIR)/build/windows $(CURDIR)/scripts/run-wine
 
 clean:
 	rm -rf build

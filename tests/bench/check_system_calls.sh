@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The system calls of each measured event, counted by the kernel's own tracer between the markers
+# that qn_bench_counts writes: whatever library function a call comes through (a file function,
+# a direct system call, one made inside the C library), the tracer sees it, and nothing of the
+# run outside the event is counted. The hot paths make none; a restore opens, reads and closes
+# its file once.
+#   check_system_calls.sh QN_BENCH_COUNTS MODULE
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+log=$(mktemp "${TMPDIR:-/tmp}/qn-syscalls-XXXXXX")
+trap 'rm -f "$log"' EXIT
+if ! strace -f -qq -s 128 -o "$log" "$1" "$2" >/dev/null 2>&1; then
+    echo "SKIPPED: strace can't trace here"
+    exit 77
+fi
+counts=$(awk -f "$here/syscalls.awk" "$log")
+echo "$counts"
+status=0
+for path in "stick event" "trim step" "pre-update" "pre-update, periodic check" \
+    "key event (not 65575)"; do
+    if grep -q "^$path|" <<<"$counts"; then
+        echo "FAILED $path: makes system calls"
+        status=1
+    fi
+done
+restore=$(grep '^restore (gauge connect)|' <<<"$counts" | cut -d'|' -f3)
+for call in openat=200 read=200 close=200; do
+    if ! grep -qw -- "$call" <<<"$restore"; then
+        echo "FAILED restore: expected $call over its 200 events, found: $restore"
+        status=1
+    fi
+done
+exit $status
