@@ -15,10 +15,13 @@
 #include "bench_paths.h"
 #include "platform/simconnect.h"
 
+// glibc's own allocator under its own names, which the counting allocator below hands on to.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 extern "C" void* __libc_realloc(void* pointer, size_t size);
 extern "C" void* __libc_memalign(size_t alignment, size_t size);
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
