@@ -42,14 +42,11 @@ int __real_flock(int fd, int operation);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 int __real_fchmod(int fd, mode_t mode);
 ssize_t __real_write(int fd, const void* bytes, size_t size);
+ssize_t __real_read(int fd, void* bytes, size_t size);
 int __real_fsync(int fd);
 int __real_rename(const char* from, const char* to);
 int __real_unlink(const char* path);
 ssize_t __real_readlink(const char* path, char* buffer, size_t size);
-FILE* __real_fopen(const char* path, const char* mode);
-size_t __real_fread(void* bytes, size_t size, size_t count, FILE* file);
-int __real_ferror(FILE* file);
-int __real_fclose(FILE* file);
 
 int __wrap_open(const char* path, int flags, ...) {
     // The mode is there only when the call creates the file.
@@ -104,28 +101,14 @@ int __wrap_unlink(const char* path) {
 ssize_t __wrap_readlink(const char* path, char* buffer, size_t size) {
     return failsNow("readlink") ? -1 : __real_readlink(path, buffer, size);
 }
-FILE* __wrap_fopen(const char* path, const char* mode) {
-    return failsNow("fopen") ? nullptr : __real_fopen(path, mode);
-}
-size_t __wrap_fread(void* bytes, size_t size, size_t count, FILE* file) {
+ssize_t __wrap_read(int fd, void* bytes, size_t size) {
     if (failsNow("read")) {
-        interposer.failedRead = file;
-        return 0;
+        return -1;
     }
-    return __real_fread(bytes, size, count, file);
-}
-int __wrap_ferror(FILE* file) {
-    return file == interposer.failedRead ? 1 : __real_ferror(file);
-}
-int __wrap_fclose(FILE* file) {
-    if (interposer.failedRead == file) {
-        interposer.failedRead = nullptr;
+    if (interposer.recording && interposer.readLimit > 0) {
+        size = std::min(size, interposer.readLimit);
     }
-    if (failsNow("fclose")) {
-        __real_fclose(file);
-        return EOF;
-    }
-    return __real_fclose(file);
+    return __real_read(fd, bytes, size);
 }
 }
 // NOLINTEND(bugprone-reserved-identifier)

@@ -18,8 +18,8 @@ struct Interposer {
     std::size_t actAt = 0;       // 1-based: `action` runs just before this call
     std::function<void()> action;
     std::size_t writeLimit = 0;  // the most a write takes at once; 0: all
+    std::size_t readLimit = 0;   // the most a read gives at once; 0: all
     std::vector<std::string> calls;
-    const FILE* failedRead = nullptr;
 };
 
 // Off unless a test arms it.

@@ -66,9 +66,9 @@ constexpr Outcome W = Outcome::Written;
 const SaveCase kSaveCases[] = {
     {"over_a_file",
      Start::File,
-     {{"fopen", K, false},
+     {{"open", K, false},
       {"read", K, false},
-      {"fclose", W, false},
+      {"close", W, false},
       {"readlink", W, false},
       {"open", K, false},
       {"fstat", K, false},
@@ -86,7 +86,7 @@ const SaveCase kSaveCases[] = {
     // A fresh record: nothing to read, no owner or bits to keep.
     {"no_file_yet",
      Start::NoFile,
-     {{"fopen", K, false},
+     {{"open", K, false},
       {"readlink", W, false},
       {"open", K, false},
       {"open", K, false},
@@ -101,7 +101,7 @@ const SaveCase kSaveCases[] = {
     // from going sends the save to the next slot.
     {"over_a_leftover",
      Start::FileAndLeftover,
-     {{"fopen", K, true},  {"read", K, true},   {"fclose", W, false}, {"readlink", W, false},
+     {{"open", K, true},   {"read", K, true},   {"close", W, false},  {"readlink", W, false},
       {"open", K, true},   {"fstat", K, true},  {"close", W, false},  {"open", K, true},
       {"open", W, true},   {"flock", W, true},  {"lstat", W, true},   {"fstat", W, true},
       {"unlink", W, true}, {"close", W, false}, {"open", K, false},   {"flock", K, false},
@@ -255,6 +255,35 @@ TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "write"), 80);
     EXPECT_EQ(readAll(kStateFile), written);
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+}
+
+// Reads that give less than asked are taken up again until the record is whole or the file ends,
+// never past the record's bytes; what the count says is what was read, whatever it held before.
+TEST_F(SaveCallsTest, ReadsThatGiveLessThanAsked) {
+    writeAll(kStateFile, pattern(0x20, 100));
+    for (std::size_t limit : {1u, 7u, 50u}) {
+        SCOPED_TRACE("reads of at most " + std::to_string(limit));
+        std::vector<char> guarded(120, '\x5a');
+        std::size_t count = 999;
+        interposer.readLimit = limit;
+        interposer.recording = true;
+        FileRead read = readFileStart(kStateFile, guarded.data() + 20, 80, count);
+        interposer.recording = false;
+        EXPECT_EQ(read, FileRead::Done);
+        EXPECT_EQ(count, 80u);
+        std::vector<char> expected(120, '\x5a');
+        std::vector<char> record = pattern(0x20, 80);
+        std::copy(record.begin(), record.end(), expected.begin() + 20);
+        EXPECT_EQ(guarded, expected);
+    }
+    writeAll(kStateFile, pattern(0x20, 30));
+    std::vector<char> record(80, 0);
+    std::size_t count = 999;
+    interposer.readLimit = 7;
+    interposer.recording = true;
+    EXPECT_EQ(readFileStart(kStateFile, record.data(), record.size(), count), FileRead::Done);
+    interposer.recording = false;
+    EXPECT_EQ(count, 30u);
 }
 
 // Another writer's sweep takes this writer's new temporary file for a leftover in the moment
