@@ -48,6 +48,12 @@ expect 1 out "1 failed" -- --check --module "$dll" "$scenarios/unmet.stf"
 expect 0 out "0 failed" -- --check --module "$dll" "$good"
 folder=$(run_folder)
 [ ! -e "$folder" ] || fail "an ordinary run left $folder behind"
+# Into a file or a pipe the Windows build ends its lines as the native one does, with LF alone.
+! grep -q $'\r' out.raw || fail "stf-sim.exe wrote CR LF line ends into a file"
+"$runner" "$stf_sim" --module "$dll" "$good" 2>&1 | od -c | grep -q '\\r' &&
+    fail "stf-sim.exe wrote CR LF line ends into a pipe"
+sim --bogus
+! grep -q $'\r' err.raw || fail "stf-sim.exe wrote CR LF line ends into a file on stderr"
 
 set -m  # the background job keeps SIGINT, as a terminal's Ctrl-C finds it
 "$runner" "$stf_sim" --module "$dll" "$scenarios/long_run.stf" >out.txt 2>err.txt &
