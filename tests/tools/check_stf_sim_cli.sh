@@ -53,6 +53,22 @@ expect 1 out "1 failed" -- --check --module "$module" "$scenarios/unmet.stf"
 expect 0 out "0 failed" -- --check --module "$module" "$good"
 expect 0 out "workdir $TMPDIR/stf-sim-" -- --module "$module" "$good"
 
+# --trace: the steps and their verdicts without the calls, a repeated step once with its count;
+# or only the failed expectations and the summary, in a few lines however long the run.
+expect 2 err "--trace: 'bogus' is no level: calls, steps or verdicts" -- --trace bogus "$good"
+expect 0 out "> service main pre-update 70  (70 times)" -- --trace steps --module "$module" "$good"
+grep -qF "  ok      expect keys 66379=0" out.txt || fail "--trace steps printed no verdict"
+! grep -q "^    aircraft_varget" out.txt || fail "--trace steps printed the calls"
+expect 0 out "> service main pre-update 70" -- --trace calls --module "$module" "$good"
+[ "$(grep -c "aircraft_varget(1001, 101, 0) -> 28" out.txt)" -ge 71 ] ||
+    fail "--trace calls did not print each pre-update's calls"
+expect 1 out "1 failed" -- --check --trace verdicts --module "$module" "$scenarios/unmet.stf"
+[ "$(grep -c . out.txt)" = 2 ] && grep -q "^  FAILED  " out.txt ||
+    fail "--trace verdicts printed more than the failure and the summary: $(cat out.txt)"
+printf 'load\ngauge g\nconnect g\nservice g pre-update 1000000\n' >long.stf
+expect 0 out "0 expectations: 0 held, 0 failed" -- --trace verdicts --module "$module" long.stf
+[ "$(wc -l <out.txt)" -le 3 ] || fail "--trace verdicts on a long run: $(head -5 out.txt)"
+
 # --workdir names an existing folder; nothing is created for one that isn't.
 expect 2 err "--workdir $work/no/such/dir: no such folder" -- --module "$module" \
     --workdir "$work/no/such/dir" "$good"

@@ -53,6 +53,11 @@ folder=$(run_folder)
 "$runner" "$stf_sim" --module "$dll" "$good" 2>&1 | od -c | grep -q '\\r' &&
     fail "stf-sim.exe wrote CR LF line ends into a pipe"
 sim --bogus
+expect 0 out "> service main pre-update 70  (70 times)" -- --trace steps --module "$dll" "$good"
+! grep -q "^    aircraft_varget" out.txt || fail "--trace steps printed the calls"
+expect 1 out "1 failed" -- --check --trace verdicts --module "$dll" "$scenarios/unmet.stf"
+[ "$(grep -c . out.txt)" = 2 ] && grep -q "^  FAILED  " out.txt ||
+    fail "--trace verdicts printed more than the failure and the summary: $(cat out.txt)"
 ! grep -q $'\r' err.raw || fail "stf-sim.exe wrote CR LF line ends into a file on stderr"
 
 set -m  # the background job keeps SIGINT, as a terminal's Ctrl-C finds it

@@ -41,22 +41,24 @@ int playIn(const fs::path& folder, const Options& options, const std::vector<Sce
                      failed.message().c_str());
         return kWrong;
     }
-    std::cout << "stf-sim: " << options.scenario << "\n  module " << options.modulePath
-              << "\n  workdir " << folder.string() << "\n\n"
-              << std::flush;  // where the files are, before a long run
+    bool quiet = options.trace == TraceLevel::Verdicts;
+    if (!quiet) {
+        std::cout << "stf-sim: " << options.scenario << "\n  module " << options.modulePath
+                  << "\n  workdir " << folder.string() << "\n\n"
+                  << std::flush;  // where the files are, before a long run
+    }
     bool carriedOut = false;
     int expectations = 0;
     int failures = 0;
     {
-        ScenarioRunner runner(options.modulePath, std::cout);
+        ScenarioRunner runner(options.modulePath, std::cout, std::cerr, options.trace);
         carriedOut = runner.run(lines);
         expectations = runner.expectations();
         failures = runner.failures();
     }
     fs::current_path(previous, failed);
-    std::cout << "\n"
-              << expectations << " expectations: " << expectations - failures << " held, "
-              << failures << " failed\n";
+    std::cout << (quiet ? "" : "\n") << expectations << " expectations: " << expectations - failures
+              << " held, " << failures << " failed\n";
     if (!carriedOut) {
         std::cout.flush();
         std::cerr << "stf-sim: the scenario stopped at an error\n";

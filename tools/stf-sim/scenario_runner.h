@@ -16,6 +16,7 @@
 #include "host/panel_host.h"
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_text.h"
+#include "tools/stf-sim/trace_level.h"
 
 // Reads a scenario file; false and a message (`FILE:LINE: ...` where a line is at fault) when it
 // can't be read or a line can't be split into words.
@@ -23,8 +24,9 @@ bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std
 
 class ScenarioRunner {
   public:
-    // The trace goes to `out`, a scenario's errors to `errors`.
-    ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors = std::cerr);
+    // The trace goes to `out` at that level, a scenario's errors to `errors`.
+    ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors = std::cerr,
+                   TraceLevel level = TraceLevel::Calls);
     ~ScenarioRunner();
 
     // False when the scenario itself is wrong or can't be carried out; the message is printed.
@@ -92,6 +94,7 @@ class ScenarioRunner {
     bool expectControls(const ScenarioLine& line);
     bool expectCall(const ScenarioLine& line);
 
+    void printStep(const ScenarioLine& line);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
     bool checkLines(const std::vector<ScenarioLine>& lines);
     bool error(const ScenarioLine& line, const std::string& message);
@@ -108,6 +111,7 @@ class ScenarioRunner {
     std::string modulePath_;
     std::ostream& out_;
     std::ostream& errors_;
+    TraceLevel level_;
     // The check pass: handlers check their line and stop before acting; the module and its
     // gauges are followed by name only.
     bool checking_ = false;
