@@ -45,6 +45,8 @@ expect 2 err "--workdir: is empty" -- --workdir "" "$good"
 expect 2 err "--module excludes --dll" -- --dll x.dll --module "$module" "$good"
 expect 2 err "missing.stf" -- --module "$module" missing.stf
 expect 2 err "wrong.stf:2: unknown command 'frobnicate'" -- --check --module "$module" wrong.stf
+grep -qF "stf-sim: the scenario was not run" err.txt && [ ! -s out.txt ] ||
+    fail "a scenario refused before its first step: $(cat out.txt err.txt)"
 expect 2 err "twice.stf:4: gauge g is connected already" -- --module "$module" twice.stf
 expect 2 err "twice_by_number.stf:4: gauge g is connected already" -- --module "$module" \
     twice_by_number.stf

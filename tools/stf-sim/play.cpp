@@ -24,6 +24,15 @@ int play(const Options& options) {
     std::string problem;
     if (!readScenario(options.scenario, lines, problem)) {
         std::fprintf(stderr, "stf-sim: %s\n", problem.c_str());
+        std::fprintf(stderr, "stf-sim: the scenario was not run\n");
+        return kWrong;
+    }
+    // A scenario wrong anywhere is refused before a folder is made or a header printed, so that
+    // stdout holds nothing of a run that never started.
+    bool right =
+        ScenarioRunner(options.modulePath, std::cout, std::cerr, options.trace).check(lines);
+    if (!right) {
+        std::fprintf(stderr, "stf-sim: the scenario was not run\n");
         return kWrong;
     }
     if (!options.workdir.empty()) {

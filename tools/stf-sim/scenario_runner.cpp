@@ -127,7 +127,7 @@ ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::o
 ScenarioRunner::~ScenarioRunner() = default;
 
 bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
-    if (!checkLines(lines)) {
+    if (!check(lines)) {
         return false;
     }
     for (const ScenarioLine& line : lines) {
@@ -160,9 +160,7 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
     return true;
 }
 
-// Every line's command, words, numbers, paths and names, and which gauges exist when, so that a
-// scenario wrong anywhere stops before its first step.
-bool ScenarioRunner::checkLines(const std::vector<ScenarioLine>& lines) {
+bool ScenarioRunner::check(const std::vector<ScenarioLine>& lines) {
     checking_ = true;
     bool allRight = true;
     for (const ScenarioLine& line : lines) {

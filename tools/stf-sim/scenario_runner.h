@@ -32,6 +32,9 @@ class ScenarioRunner {
     // False when the scenario itself is wrong or can't be carried out; the message is printed.
     // Every line is checked before the first one runs.
     bool run(const std::vector<ScenarioLine>& lines);
+    // Every line's command, words, numbers, paths and names, and which gauges exist when, without
+    // running any; false and the first wrong line's message when the scenario can't be right.
+    bool check(const std::vector<ScenarioLine>& lines);
     int expectations() const { return expectations_; }
     int failures() const { return failures_; }
 
@@ -96,7 +99,6 @@ class ScenarioRunner {
 
     void printStep(const ScenarioLine& line);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
-    bool checkLines(const std::vector<ScenarioLine>& lines);
     bool error(const ScenarioLine& line, const std::string& message);
     bool path(const ScenarioLine& line, std::size_t word, std::string& moduleName,
               bool orWorkingFolder = false);
