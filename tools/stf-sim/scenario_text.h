@@ -18,6 +18,10 @@ struct ScenarioLine {
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted,
                 std::string& error);
 
+// A text file's words with their escapes read: \n, \r, \t, \\ and \" (the quote already taken
+// by splitWords); nothing and a message for any other backslash.
+std::optional<std::string> decodeTextEscapes(const std::string& word, std::string& error);
+
 // A decimal number (or nan, inf); hex is refused, so that no number reads as other than it looks.
 std::optional<double> parseNumber(const std::string& word);
 

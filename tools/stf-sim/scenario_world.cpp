@@ -88,7 +88,12 @@ bool ScenarioRunner::doFile(const ScenarioLine& line) {
         }
         bytes = *parsed;
     } else if (how == "text" && line.words.size() == 4) {
-        bytes.assign(line.words[3].begin(), line.words[3].end());
+        std::string problem;
+        std::optional<std::string> text = decodeTextEscapes(line.words[3], problem);
+        if (!text) {
+            return error(line, problem);
+        }
+        bytes.assign(text->begin(), text->end());
     } else if (how == "state") {
         // A fresh record, as a first save would write it, with the fields named here.
         StateRecord record = freshStateRecord(0);
