@@ -47,6 +47,8 @@ expect 2 err "--bogus" -- show --bogus good.qnst
 expect 2 err "--frobnicate" -- set good.qnst --frobnicate onOff=1
 expect 2 err "a command" --
 expect 2 err "frobnicate" -- frobnicate good.qnst
+expect 2 err "unknown command 'frob'; the commands are show, new and set" -- frob FILE
+expect 2 err "unknown command 'shwo'; did you mean show?" -- shwo good.qnst
 expect 2 err "FILE is required" -- show
 expect 2 err "FILE: is empty" -- show ""
 expect 2 err "FIELD=VALUE is required" -- set good.qnst

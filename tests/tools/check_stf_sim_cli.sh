@@ -39,6 +39,17 @@ touch plain-file
 expect 0 out "Exit codes:" -- --help
 expect 0 out "stf-sim $version" -- --version
 expect 2 err "--bogus" -- --bogus "$good"
+expect 2 err "unknown option '--versoin'; did you mean --version?" -- --versoin
+expect 2 err "unknown option '-V'; the options are --help" -- -V "$good"
+# A module that can't be loaded is the command line's fault, named with the reason in words.
+printf 'load\n' >load.stf
+expect 2 err "--module $work/none.so: no such file" -- --module "$work/none.so" load.stf
+expect 2 err "--module $work/plain-file: not a Linux shared library" -- --module plain-file load.stf
+sed 's/libSimConnect\.so/libSimConnecX.so/' "$module" >needs-missing.so
+expect 2 err "needs libSimConnecX.so, which is nowhere to be found" -- --module needs-missing.so \
+    load.stf
+! grep -q "load.stf:" err.txt && [ ! -s out.txt ] ||
+    fail "a module that can't be loaded was blamed on the scenario: $(cat out.txt err.txt)"
 expect 2 err "SCENARIO is required" --
 expect 2 err "SCENARIO: is empty" -- ""
 expect 2 err "--workdir: is empty" -- --workdir "" "$good"

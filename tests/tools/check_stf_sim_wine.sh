@@ -41,6 +41,15 @@ touch plain-file
 expect 0 out "Exit codes:" -- --help
 expect 0 out "stf-sim $version" -- --version
 expect 2 err "--bogus" -- --bogus "$good"
+expect 2 err "unknown option '--versoin'; did you mean --version?" -- --versoin
+printf 'load\n' >load.stf
+expect 2 err "no such file" -- --module "$work/none.dll" load.stf
+expect 2 err "not a 32-bit Windows DLL" -- --module plain-file load.stf
+# A copy of the DLL that imports from a DLL nobody has.
+sed 's/SimConnect\.dll/SimConnecX.dll/' "$dll" >needs-missing.dll
+expect 2 err "a DLL it imports is nowhere to be found" -- --module needs-missing.dll load.stf
+! grep -q "load.stf:" err.txt && ! grep -q "error 1" err.txt ||
+    fail "a module that can't be loaded: $(cat err.txt)"
 expect 2 err "--workdir $work/no/such: no such folder" -- --workdir "$work/no/such" "$good"
 [ ! -e "$work/no" ] || fail "--workdir created a missing folder"
 expect 2 err "it is a file, not a folder" -- --workdir plain-file "$good"

@@ -1,5 +1,6 @@
 // qnst: shows, creates and edits the module's per-aircraft state files (.qnst).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
+#include "tools/common/nearest_word.h"
 #include "tools/common/state_fields.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +262,27 @@ int run(int argc, char** argv) {
     setCommand->add_option("FIELD=VALUE", assignments, "field names as show gives them")
         ->required();
 
+    // Named before CLI11 reads the line, which would take an unknown command for stray words.
+    std::string wrong = unknownOptionMessage(
+        argc, argv, {"--help", "-h", "--version", "--json", "--force", "--allow-nonfinite"});
+    for (int i = 1; i < argc && wrong.empty(); ++i) {
+        std::string word = argv[i];
+        if (word.empty() || word[0] == '-') {
+            continue;
+        }
+        const std::vector<std::string> commands = {"show", "new", "set"};
+        std::string nearest = nearestWord(word, commands);
+        if (std::find(commands.begin(), commands.end(), word) == commands.end()) {
+            wrong = "unknown command '" + word + "'; " +
+                    (nearest.empty() ? "the commands are " + listed(commands)
+                                     : "did you mean " + nearest + "?");
+        }
+        break;
+    }
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "qnst: %s\nqnst --help shows the usage\n", wrong.c_str());
+        return kUsage;
+    }
     try {
         app.parse(argc, argv);
         if (app.get_subcommands().empty()) {

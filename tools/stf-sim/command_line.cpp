@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/common/nearest_word.h"
 #include "tools/stf-sim/exit_codes.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +78,15 @@ std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
                    "the simulator's working directory, an existing folder, kept afterwards "
                    "(default: a fresh temporary folder, removed afterwards)");
     app.add_option("SCENARIO", options.scenario, "the scenario file (*.stf)")->required();
+    // Named before CLI11 reads the line, which would take a mistyped option alone for a missing
+    // SCENARIO.
+    std::string unknown = unknownOptionMessage(
+        argc, argv,
+        {"--help", "-h", "--version", "--check", "--trace", "--module", "--dll", "--workdir"});
+    if (!unknown.empty()) {
+        std::fprintf(stderr, "stf-sim: %s\nstf-sim --help shows the usage\n", unknown.c_str());
+        return kWrong;
+    }
     try {
         app.parse(argc, argv);
         if (options.scenario.empty()) {

@@ -1,5 +1,6 @@
 #include "tools/stf-sim/play.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "tools/stf-sim/exit_codes.h"
 #include "tools/stf-sim/fresh_folder.h"
+#include "tools/stf-sim/module_check.h"
 #include "tools/stf-sim/scenario_runner.h"
 #if !defined(_WIN32)
 #include "tools/stf-sim/under_wine.h"
@@ -33,6 +35,14 @@ int play(const Options& options) {
         ScenarioRunner(options.modulePath, std::cout, std::cerr, options.trace).check(lines);
     if (!right) {
         std::fprintf(stderr, "stf-sim: the scenario was not run\n");
+        return kWrong;
+    }
+    bool loads = std::any_of(lines.begin(), lines.end(),
+                             [](const ScenarioLine& line) { return line.words[0] == "load"; });
+    std::string wontLoad = loads ? whyModuleWontLoad(options.modulePath) : std::string();
+    if (!wontLoad.empty()) {
+        std::fprintf(stderr, "stf-sim: --module %s: %s\nstf-sim: the scenario was not run\n",
+                     options.modulePath.c_str(), wontLoad.c_str());
         return kWrong;
     }
     if (!options.workdir.empty()) {

@@ -87,6 +87,22 @@ std::optional<int64_t> parseInteger(const std::string& word) {
     return static_cast<int64_t>(value);
 }
 
+std::optional<int32_t> parseInt32(const std::string& word, std::string& error) {
+    std::optional<int64_t> value = parseInteger(word);
+    bool digits = looksNumeric(word) &&
+                  word.find_first_not_of("+-0123456789") == std::string::npos &&
+                  word.find_first_of("0123456789") != std::string::npos;
+    if (!value && !digits) {
+        error = "'" + word + "' is no decimal number";
+        return std::nullopt;
+    }
+    if (!value || *value < INT32_MIN || *value > INT32_MAX) {
+        error = "'" + word + "' is outside 32 bits (-2147483648 to 2147483647)";
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(*value);
+}
+
 std::optional<uint32_t> parseWord32(const std::string& word) {
     std::optional<int64_t> value = parseInteger(word);
     if (!value || *value < INT32_MIN || *value > UINT32_MAX) {

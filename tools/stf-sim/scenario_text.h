@@ -28,6 +28,9 @@ std::optional<double> parseNumber(const std::string& word);
 // A decimal integer: `016` is sixteen.
 std::optional<int64_t> parseInteger(const std::string& word);
 
+// A signed 32-bit number; nothing and a message naming the word and what is wrong with it.
+std::optional<int32_t> parseInt32(const std::string& word, std::string& error);
+
 // A 32-bit word, written signed or unsigned (-1 is 0xFFFFFFFF).
 std::optional<uint32_t> parseWord32(const std::string& word);
 
