@@ -205,7 +205,7 @@ int create(const std::string& path, bool force) {
     return write(path, bytes) ? kDone : kRefused;
 }
 
-int set(const std::string& path, const std::vector<std::string>& assignments) {
+int set(const std::string& path, const std::vector<std::string>& assignments, bool allowNonfinite) {
     StateBytes state;
     std::string problem;
     if (!readState(path, state, problem)) {
@@ -217,8 +217,8 @@ int set(const std::string& path, const std::vector<std::string>& assignments) {
                      state.size);
         return kRefused;
     }
-    if (!applyStateAssignments(state.bytes.data(), assignments.data(), assignments.size(),
-                               problem)) {
+    if (!applyStateAssignments(state.bytes.data(), assignments.data(), assignments.size(), problem,
+                               allowNonfinite)) {
         std::fprintf(stderr, "qnst: %s; nothing changed\n", problem.c_str());
         if (problem.find("no field") != std::string::npos) {
             std::fprintf(stderr, "fields:");
@@ -244,6 +244,7 @@ int run(int argc, char** argv) {
     std::string path;
     bool json = false;
     bool force = false;
+    bool allowNonfinite = false;
     std::vector<std::string> assignments;
     CLI::App* showCommand = app.add_subcommand(
         "show", "every field by name, type, offset and value; flags a wrong size");
@@ -261,6 +262,8 @@ int run(int argc, char** argv) {
     setCommand->add_option("FILE", path, "an 80-byte state file")->required();
     setCommand->add_option("FIELD=VALUE", assignments, "field names as show gives them")
         ->required();
+    setCommand->add_flag("--allow-nonfinite", allowNonfinite,
+                         "let a double field take nan, inf or -inf, as a damaged file holds them");
 
     // Named before CLI11 reads the line, which would take an unknown command for stray words.
     std::string wrong = unknownOptionMessage(
@@ -304,7 +307,7 @@ int run(int argc, char** argv) {
     if (newCommand->parsed()) {
         return create(path, force);
     }
-    return set(path, assignments);
+    return set(path, assignments, allowNonfinite);
 }
 
 }  // namespace

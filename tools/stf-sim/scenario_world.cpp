@@ -100,8 +100,9 @@ bool ScenarioRunner::doFile(const ScenarioLine& line) {
         bytes.resize(sizeof record);
         std::memcpy(bytes.data(), &record, sizeof record);
         std::string problem;
+        // A scenario may give the module the NaN or infinity a damaged file would hold.
         if (!applyStateAssignments(bytes.data(), line.words.data() + 3, line.words.size() - 3,
-                                   problem)) {
+                                   problem, true)) {
             return error(line, problem);
         }
     } else {
