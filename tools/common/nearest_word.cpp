@@ -63,11 +63,14 @@ std::string unknownOptionMessage(int argc, char** argv, const std::vector<std::s
         if (std::find(known.begin(), known.end(), name) != known.end()) {
             continue;
         }
+        std::string message = "unknown option '" + name + "'; ";
         std::string nearest = nearestWord(name, known);
         if (!nearest.empty()) {
-            return "unknown option '" + name + "'; did you mean " + nearest + "?";
+            message += "did you mean " + nearest + "?";
+        } else {
+            message += "the options are " + listed(known);
         }
-        return "unknown option '" + name + "'; the options are " + listed(known);
+        return message;
     }
     return {};
 }
