@@ -14,10 +14,7 @@ build: setup
 	cmake --build --preset native
 
 demo: build
-	build/native/stf-sim scenarios/default.stf
-	@echo
-	@echo "The same scenario on the real QN_247_STF.dll, under Wine:"
-	build/native/stf-sim --dll build/windows/QN_247_STF.dll scenarios/default.stf
+	@scripts/demo.sh
 
 test: build
 	ctest --preset native --parallel $$(nproc)

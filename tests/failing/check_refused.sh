@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every line of refused_lines.txt is refused before the first step: stf-sim exits with 2, prints
-# the message as `stf-sim: FILE:LINE: ...` on stderr, and no step runs. A scenario starting with
+# the message as `stf-sim: FILE:LINE: ...` on stderr and that the scenario was not run, and
+# nothing on stdout. A scenario starting with
 # a byte-order mark is refused the same way.
 # Usage: check_refused.sh TABLE STF-SIM-COMMAND...
 set -uo pipefail
@@ -21,6 +22,9 @@ check() {  # LINE-NUMBER MESSAGE CASE
     grep -qF -- "$message" <<<"$stderr" || problem="$problem; no message: $message"
     grep -q -- "^stf-sim: .*refused.stf:$line: " <<<"$stderr" || problem="$problem; not at line $line"
     grep -q '^> ' <<<"$stdout" && problem="$problem; a step ran"
+    [ -z "$stdout" ] || problem="$problem; it printed on stdout"
+    grep -qF "stf-sim: the scenario was not run" <<<"$stderr" ||
+        problem="$problem; it did not say the scenario was not run"
     if [ -n "$problem" ]; then
         echo "FAILED: $case: ${problem#; }"
         echo "  stdout: $stdout"

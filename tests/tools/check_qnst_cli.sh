@@ -47,6 +47,8 @@ expect 2 err "--bogus" -- show --bogus good.qnst
 expect 2 err "--frobnicate" -- set good.qnst --frobnicate onOff=1
 expect 2 err "a command" --
 expect 2 err "frobnicate" -- frobnicate good.qnst
+expect 2 err "unknown command 'frob'; the commands are show, new and set" -- frob FILE
+expect 2 err "unknown command 'shwo'; did you mean show?" -- shwo good.qnst
 expect 2 err "FILE is required" -- show
 expect 2 err "FILE: is empty" -- show ""
 expect 2 err "FIELD=VALUE is required" -- set good.qnst
@@ -71,7 +73,19 @@ qnst show --json short.qnst
     '79 {"name":"saveToggle","type":"int16","offset":78,"width":2,"present":false,"value":null,"text":null} ' ] ||
     fail "show --json: a field past the end of a 79-byte file: $(cat out.txt)"
 
-qnst set good.qnst kohlsmanMillibars=nan decisionHeightFeet=-inf sunshadeLeftPos1=1013.25 cap10=-7
+# A value its field can't hold as written is refused, with the field's range, and nothing is
+# written: a double that overflows or underflows to 0, an infinity or NaN (unless the support
+# case asks for one with --allow-nonfinite).
+cp good.qnst before.qnst
+expect 1 err "kohlsmanMillibars=1e999 overflows a double" -- set good.qnst kohlsmanMillibars=1e999
+grep -qF "from -1.79769e+308 to 1.79769e+308" err.txt || fail "no range: $(cat err.txt)"
+expect 1 err "decisionHeightFeet=1e-400 underflows to 0" -- set good.qnst decisionHeightFeet=1e-400
+expect 1 err "kohlsmanMillibars=nan is no finite number; --allow-nonfinite writes one" -- \
+    set good.qnst onOff=1 kohlsmanMillibars=nan
+expect 1 err "decisionHeightFeet=-inf is no finite number" -- set good.qnst decisionHeightFeet=-inf
+cmp -s good.qnst before.qnst || fail "a refused qnst set changed the file"
+qnst set good.qnst --allow-nonfinite kohlsmanMillibars=nan decisionHeightFeet=-inf \
+    sunshadeLeftPos1=1013.25 cap10=-7
 [ "$rc" = 0 ] || fail "qnst set: $(cat err.txt)"
 qnst show --json good.qnst
 [ "$rc" = 0 ] || fail "show --json good.qnst exited with $rc"

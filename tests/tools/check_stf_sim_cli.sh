@@ -39,12 +39,25 @@ touch plain-file
 expect 0 out "Exit codes:" -- --help
 expect 0 out "stf-sim $version" -- --version
 expect 2 err "--bogus" -- --bogus "$good"
+expect 2 err "unknown option '--versoin'; did you mean --version?" -- --versoin
+expect 2 err "unknown option '-V'; the options are --help" -- -V "$good"
+# A module that can't be loaded is the command line's fault, named with the reason in words.
+printf 'load\n' >load.stf
+expect 2 err "--module $work/none.so: no such file" -- --module "$work/none.so" load.stf
+expect 2 err "--module $work/plain-file: not a Linux shared library" -- --module plain-file load.stf
+sed 's/libSimConnect\.so/libSimConnecX.so/' "$module" >needs-missing.so
+expect 2 err "needs libSimConnecX.so, which is nowhere to be found" -- --module needs-missing.so \
+    load.stf
+! grep -q "load.stf:" err.txt && [ ! -s out.txt ] ||
+    fail "a module that can't be loaded was blamed on the scenario: $(cat out.txt err.txt)"
 expect 2 err "SCENARIO is required" --
 expect 2 err "SCENARIO: is empty" -- ""
 expect 2 err "--workdir: is empty" -- --workdir "" "$good"
 expect 2 err "--module excludes --dll" -- --dll x.dll --module "$module" "$good"
 expect 2 err "missing.stf" -- --module "$module" missing.stf
 expect 2 err "wrong.stf:2: unknown command 'frobnicate'" -- --check --module "$module" wrong.stf
+grep -qF "stf-sim: the scenario was not run" err.txt && [ ! -s out.txt ] ||
+    fail "a scenario refused before its first step: $(cat out.txt err.txt)"
 expect 2 err "twice.stf:4: gauge g is connected already" -- --module "$module" twice.stf
 expect 2 err "twice_by_number.stf:4: gauge g is connected already" -- --module "$module" \
     twice_by_number.stf
@@ -52,6 +65,22 @@ expect 0 out "expectations: " -- --module "$module" "$scenarios/unmet.stf"
 expect 1 out "1 failed" -- --check --module "$module" "$scenarios/unmet.stf"
 expect 0 out "0 failed" -- --check --module "$module" "$good"
 expect 0 out "workdir $TMPDIR/stf-sim-" -- --module "$module" "$good"
+
+# --trace: the steps and their verdicts without the calls, a repeated step once with its count;
+# or only the failed expectations and the summary, in a few lines however long the run.
+expect 2 err "--trace: 'bogus' is no level: calls, steps or verdicts" -- --trace bogus "$good"
+expect 0 out "> service main pre-update 70  (70 times)" -- --trace steps --module "$module" "$good"
+grep -qF "  ok      expect keys 66379=0" out.txt || fail "--trace steps printed no verdict"
+! grep -q "^    aircraft_varget" out.txt || fail "--trace steps printed the calls"
+expect 0 out "> service main pre-update 70" -- --trace calls --module "$module" "$good"
+[ "$(grep -c "aircraft_varget(1001, 101, 0) -> 28" out.txt)" -ge 71 ] ||
+    fail "--trace calls did not print each pre-update's calls"
+expect 1 out "1 failed" -- --check --trace verdicts --module "$module" "$scenarios/unmet.stf"
+[ "$(grep -c . out.txt)" = 2 ] && grep -q "^  FAILED  " out.txt ||
+    fail "--trace verdicts printed more than the failure and the summary: $(cat out.txt)"
+printf 'load\ngauge g\nconnect g\nservice g pre-update 1000000\n' >long.stf
+expect 0 out "0 expectations: 0 held, 0 failed" -- --trace verdicts --module "$module" long.stf
+[ "$(wc -l <out.txt)" -le 3 ] || fail "--trace verdicts on a long run: $(head -5 out.txt)"
 
 # --workdir names an existing folder; nothing is created for one that isn't.
 expect 2 err "--workdir $work/no/such/dir: no such folder" -- --module "$module" \

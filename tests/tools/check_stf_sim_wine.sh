@@ -41,6 +41,15 @@ touch plain-file
 expect 0 out "Exit codes:" -- --help
 expect 0 out "stf-sim $version" -- --version
 expect 2 err "--bogus" -- --bogus "$good"
+expect 2 err "unknown option '--versoin'; did you mean --version?" -- --versoin
+printf 'load\n' >load.stf
+expect 2 err "no such file" -- --module "$work/none.dll" load.stf
+expect 2 err "not a 32-bit Windows DLL" -- --module plain-file load.stf
+# A copy of the DLL that imports from a DLL nobody has.
+sed 's/SimConnect\.dll/SimConnecX.dll/' "$dll" >needs-missing.dll
+expect 2 err "a DLL it imports is nowhere to be found" -- --module needs-missing.dll load.stf
+! grep -q "load.stf:" err.txt && ! grep -q "error 1" err.txt ||
+    fail "a module that can't be loaded: $(cat err.txt)"
 expect 2 err "--workdir $work/no/such: no such folder" -- --workdir "$work/no/such" "$good"
 [ ! -e "$work/no" ] || fail "--workdir created a missing folder"
 expect 2 err "it is a file, not a folder" -- --workdir plain-file "$good"
@@ -48,6 +57,17 @@ expect 1 out "1 failed" -- --check --module "$dll" "$scenarios/unmet.stf"
 expect 0 out "0 failed" -- --check --module "$dll" "$good"
 folder=$(run_folder)
 [ ! -e "$folder" ] || fail "an ordinary run left $folder behind"
+# Into a file or a pipe the Windows build ends its lines as the native one does, with LF alone.
+! grep -q $'\r' out.raw || fail "stf-sim.exe wrote CR LF line ends into a file"
+"$runner" "$stf_sim" --module "$dll" "$good" 2>&1 | od -c | grep -q '\\r' &&
+    fail "stf-sim.exe wrote CR LF line ends into a pipe"
+sim --bogus
+expect 0 out "> service main pre-update 70  (70 times)" -- --trace steps --module "$dll" "$good"
+! grep -q "^    aircraft_varget" out.txt || fail "--trace steps printed the calls"
+expect 1 out "1 failed" -- --check --trace verdicts --module "$dll" "$scenarios/unmet.stf"
+[ "$(grep -c . out.txt)" = 2 ] && grep -q "^  FAILED  " out.txt ||
+    fail "--trace verdicts printed more than the failure and the summary: $(cat out.txt)"
+! grep -q $'\r' err.raw || fail "stf-sim.exe wrote CR LF line ends into a file on stderr"
 
 set -m  # the background job keeps SIGINT, as a terminal's Ctrl-C finds it
 "$runner" "$stf_sim" --module "$dll" "$scenarios/long_run.stf" >out.txt 2>err.txt &

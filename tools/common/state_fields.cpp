@@ -1,6 +1,7 @@
 #include "tools/common/state_fields.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +86,7 @@ std::string stateFieldText(const uint8_t* record, const StateField& field) {
 }
 
 bool setStateField(uint8_t* record, const StateField& field, const std::string& text,
-                   std::string& error) {
+                   std::string& error, bool allowNonfinite) {
     uint8_t* at = record + field.offset;
     char* end = nullptr;
     errno = 0;
@@ -103,8 +104,26 @@ bool setStateField(uint8_t* record, const StateField& field, const std::string& 
     }
     if (field.type == StateFieldType::Float64) {
         double value = std::strtod(text.c_str(), &end);
+        bool outOfRange = errno == ERANGE;
         if (text.empty() || *end != '\0') {
             error = std::string(field.name) + " takes a number, not '" + text + "'";
+            return false;
+        }
+        std::string written = std::string(field.name) + "=" + text;
+        std::string range = "; " + std::string(field.name) +
+                            " is a double: 0, or from -1.79769e+308 to 1.79769e+308 and no nearer "
+                            "to 0 than 4.94066e-324";
+        // The record would hold a different number from the one written, or none at all.
+        if (outOfRange && std::isinf(value)) {
+            error = written + " overflows a double" + range;
+            return false;
+        }
+        if (outOfRange && value == 0) {
+            error = written + " underflows to 0" + range;
+            return false;
+        }
+        if (!std::isfinite(value) && !allowNonfinite) {
+            error = written + " is no finite number; --allow-nonfinite writes one" + range;
             return false;
         }
         std::memcpy(at, &value, sizeof value);
@@ -123,7 +142,7 @@ bool setStateField(uint8_t* record, const StateField& field, const std::string& 
 }
 
 bool applyStateAssignments(uint8_t* record, const std::string* assignments, std::size_t count,
-                           std::string& error) {
+                           std::string& error, bool allowNonfinite) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& assignment = assignments[i];
         std::size_t equals = assignment.find('=');
@@ -137,7 +156,7 @@ bool applyStateAssignments(uint8_t* record, const std::string* assignments, std:
             error = "the state record has no field '" + name + "'";
             return false;
         }
-        if (!setStateField(record, *field, assignment.substr(equals + 1), error)) {
+        if (!setStateField(record, *field, assignment.substr(equals + 1), error, allowNonfinite)) {
             return false;
         }
     }

@@ -1,5 +1,6 @@
 // qnst: shows, creates and edits the module's per-aircraft state files (.qnst).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
+#include "tools/common/nearest_word.h"
 #include "tools/common/state_fields.h"
 
 namespace fs = std::filesystem;
@@ -203,7 +205,7 @@ int create(const std::string& path, bool force) {
     return write(path, bytes) ? kDone : kRefused;
 }
 
-int set(const std::string& path, const std::vector<std::string>& assignments) {
+int set(const std::string& path, const std::vector<std::string>& assignments, bool allowNonfinite) {
     StateBytes state;
     std::string problem;
     if (!readState(path, state, problem)) {
@@ -215,8 +217,8 @@ int set(const std::string& path, const std::vector<std::string>& assignments) {
                      state.size);
         return kRefused;
     }
-    if (!applyStateAssignments(state.bytes.data(), assignments.data(), assignments.size(),
-                               problem)) {
+    if (!applyStateAssignments(state.bytes.data(), assignments.data(), assignments.size(), problem,
+                               allowNonfinite)) {
         std::fprintf(stderr, "qnst: %s; nothing changed\n", problem.c_str());
         if (problem.find("no field") != std::string::npos) {
             std::fprintf(stderr, "fields:");
@@ -242,6 +244,7 @@ int run(int argc, char** argv) {
     std::string path;
     bool json = false;
     bool force = false;
+    bool allowNonfinite = false;
     std::vector<std::string> assignments;
     CLI::App* showCommand = app.add_subcommand(
         "show", "every field by name, type, offset and value; flags a wrong size");
@@ -259,7 +262,30 @@ int run(int argc, char** argv) {
     setCommand->add_option("FILE", path, "an 80-byte state file")->required();
     setCommand->add_option("FIELD=VALUE", assignments, "field names as show gives them")
         ->required();
+    setCommand->add_flag("--allow-nonfinite", allowNonfinite,
+                         "let a double field take nan, inf or -inf, as a damaged file holds them");
 
+    // Named before CLI11 reads the line, which would take an unknown command for stray words.
+    std::string wrong = unknownOptionMessage(
+        argc, argv, {"--help", "-h", "--version", "--json", "--force", "--allow-nonfinite"});
+    for (int i = 1; i < argc && wrong.empty(); ++i) {
+        std::string word = argv[i];
+        if (word.empty() || word[0] == '-') {
+            continue;
+        }
+        const std::vector<std::string> commands = {"show", "new", "set"};
+        std::string nearest = nearestWord(word, commands);
+        if (std::find(commands.begin(), commands.end(), word) == commands.end()) {
+            wrong = "unknown command '" + word + "'; " +
+                    (nearest.empty() ? "the commands are " + listed(commands)
+                                     : "did you mean " + nearest + "?");
+        }
+        break;
+    }
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "qnst: %s\nqnst --help shows the usage\n", wrong.c_str());
+        return kUsage;
+    }
     try {
         app.parse(argc, argv);
         if (app.get_subcommands().empty()) {
@@ -281,7 +307,7 @@ int run(int argc, char** argv) {
     if (newCommand->parsed()) {
         return create(path, force);
     }
-    return set(path, assignments);
+    return set(path, assignments, allowNonfinite);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/common/nearest_word.h"
 #include "tools/stf-sim/exit_codes.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +62,12 @@ std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
     app.set_version_flag("--version", std::string("stf-sim ") + QN_VERSION);
     app.footer(kExitCodes);
     app.add_flag("--check", options.check, "exit with 1 when an expectation does not hold");
+    std::string level = "calls";
+    app.add_option("--trace", level,
+                   "calls: each step, every call the module made and the verdicts (the default); "
+                   "steps: each step and its verdicts, a repeated step once with its count; "
+                   "verdicts: only the expectations that failed, and the summary")
+        ->option_text("calls|steps|verdicts");
     CLI::Option* module = app.add_option(
         "--module", options.modulePath,
         std::string("the module to load (default: ") + kModuleFile + " beside stf-sim)");
@@ -71,6 +78,15 @@ std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
                    "the simulator's working directory, an existing folder, kept afterwards "
                    "(default: a fresh temporary folder, removed afterwards)");
     app.add_option("SCENARIO", options.scenario, "the scenario file (*.stf)")->required();
+    // Named before CLI11 reads the line, which would take a mistyped option alone for a missing
+    // SCENARIO.
+    std::string unknown = unknownOptionMessage(
+        argc, argv,
+        {"--help", "-h", "--version", "--check", "--trace", "--module", "--dll", "--workdir"});
+    if (!unknown.empty()) {
+        std::fprintf(stderr, "stf-sim: %s\nstf-sim --help shows the usage\n", unknown.c_str());
+        return kWrong;
+    }
     try {
         app.parse(argc, argv);
         if (options.scenario.empty()) {
@@ -79,6 +95,12 @@ std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
         if (app.count("--workdir") != 0 && options.workdir.empty()) {
             throw CLI::ValidationError("--workdir", "is empty");
         }
+        std::optional<TraceLevel> known = traceLevelNamed(level);
+        if (!known) {
+            throw CLI::ValidationError("--trace",
+                                       "'" + level + "' is no level: calls, steps or verdicts");
+        }
+        options.trace = *known;
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0) {
             return app.exit(error);  // --help or --version, on stdout

@@ -4,8 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "tools/stf-sim/trace_level.h"
+
 struct Options {
     bool check = false;
+    TraceLevel trace = TraceLevel::Calls;
     std::string modulePath;
     std::string dllPath;
     std::string workdir;

@@ -6,11 +6,13 @@
 
 #include "tools/stf-sim/command_line.h"
 #include "tools/stf-sim/exit_codes.h"
+#include "tools/stf-sim/line_ends.h"
 #include "tools/stf-sim/play.h"
 
 namespace {
 
 int run(int argc, char** argv) {
+    writeLfLineEnds();
     Options options;
     if (std::optional<int> ended = readCommandLine(argc, argv, options)) {
         return *ended;

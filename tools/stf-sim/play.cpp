@@ -1,5 +1,6 @@
 #include "tools/stf-sim/play.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "tools/stf-sim/exit_codes.h"
 #include "tools/stf-sim/fresh_folder.h"
+#include "tools/stf-sim/module_check.h"
 #include "tools/stf-sim/scenario_runner.h"
 #if !defined(_WIN32)
 #include "tools/stf-sim/under_wine.h"
@@ -24,6 +26,23 @@ int play(const Options& options) {
     std::string problem;
     if (!readScenario(options.scenario, lines, problem)) {
         std::fprintf(stderr, "stf-sim: %s\n", problem.c_str());
+        std::fprintf(stderr, "stf-sim: the scenario was not run\n");
+        return kWrong;
+    }
+    // A scenario wrong anywhere is refused before a folder is made or a header printed, so that
+    // stdout holds nothing of a run that never started.
+    bool right =
+        ScenarioRunner(options.modulePath, std::cout, std::cerr, options.trace).check(lines);
+    if (!right) {
+        std::fprintf(stderr, "stf-sim: the scenario was not run\n");
+        return kWrong;
+    }
+    bool loads = std::any_of(lines.begin(), lines.end(),
+                             [](const ScenarioLine& line) { return line.words[0] == "load"; });
+    std::string wontLoad = loads ? whyModuleWontLoad(options.modulePath) : std::string();
+    if (!wontLoad.empty()) {
+        std::fprintf(stderr, "stf-sim: --module %s: %s\nstf-sim: the scenario was not run\n",
+                     options.modulePath.c_str(), wontLoad.c_str());
         return kWrong;
     }
     if (!options.workdir.empty()) {
@@ -41,22 +60,24 @@ int playIn(const fs::path& folder, const Options& options, const std::vector<Sce
                      failed.message().c_str());
         return kWrong;
     }
-    std::cout << "stf-sim: " << options.scenario << "\n  module " << options.modulePath
-              << "\n  workdir " << folder.string() << "\n\n"
-              << std::flush;  // where the files are, before a long run
+    bool quiet = options.trace == TraceLevel::Verdicts;
+    if (!quiet) {
+        std::cout << "stf-sim: " << options.scenario << "\n  module " << options.modulePath
+                  << "\n  workdir " << folder.string() << "\n\n"
+                  << std::flush;  // where the files are, before a long run
+    }
     bool carriedOut = false;
     int expectations = 0;
     int failures = 0;
     {
-        ScenarioRunner runner(options.modulePath, std::cout);
+        ScenarioRunner runner(options.modulePath, std::cout, std::cerr, options.trace);
         carriedOut = runner.run(lines);
         expectations = runner.expectations();
         failures = runner.failures();
     }
     fs::current_path(previous, failed);
-    std::cout << "\n"
-              << expectations << " expectations: " << expectations - failures << " held, "
-              << failures << " failed\n";
+    std::cout << (quiet ? "" : "\n") << expectations << " expectations: " << expectations - failures
+              << " held, " << failures << " failed\n";
     if (!carriedOut) {
         std::cout.flush();
         std::cerr << "stf-sim: the scenario stopped at an error\n";

@@ -41,16 +41,23 @@ bool isButtonNumber(const std::string& word) {
 
 // The stick: the simulator raises its axis event with the position.
 bool ScenarioRunner::doJoystick(const ScenarioLine& line) {
-    std::optional<int64_t> parsed =
-        line.words.size() == 3 ? parseInteger(line.words[2]) : std::nullopt;
-    int64_t value = parsed.value_or(int64_t{INT32_MAX} + 1);
-    const std::string axis = line.words.size() == 3 ? line.words[1] : "";
-    if ((axis != "elevator" && axis != "ailerons") || value < INT32_MIN || value > INT32_MAX) {
-        return error(line, "usage: joystick elevator|ailerons VALUE");
+    const std::string usage = "usage: joystick elevator|ailerons VALUE";
+    if (line.words.size() != 3) {
+        return error(line, usage);
+    }
+    const std::string& axis = line.words[1];
+    if (axis != "elevator" && axis != "ailerons") {
+        return error(line,
+                     "'" + axis + "' is no axis of the stick: elevator or ailerons; " + usage);
+    }
+    std::string problem;
+    std::optional<int32_t> value = parseInt32(line.words[2], problem);
+    if (!value) {
+        return error(line, problem + "; " + usage);
     }
     if (!checking_) {
         standInRaiseSimEvent(axis == "elevator" ? "AXIS_ELEVATOR_SET" : "AXIS_AILERONS_SET",
-                             static_cast<uint32_t>(static_cast<int32_t>(value)));
+                             static_cast<uint32_t>(*value));
     }
     return true;
 }

@@ -299,7 +299,7 @@ bool ScenarioRunner::expectState(const ScenarioLine& line) {
     std::size_t count = line.words.size() - 3;
     std::vector<uint8_t> wanted(kStateRecordSize);
     std::string problem;
-    if (!applyStateAssignments(wanted.data(), assignments, count, problem)) {
+    if (!applyStateAssignments(wanted.data(), assignments, count, problem, true)) {
         return error(line, problem);
     }
     if (checking_) {
@@ -314,7 +314,7 @@ bool ScenarioRunner::expectState(const ScenarioLine& line) {
     }
     // The named fields set over the file's own bytes: every other field compares equal.
     wanted = look.bytes;
-    applyStateAssignments(wanted.data(), assignments, count, problem);
+    applyStateAssignments(wanted.data(), assignments, count, problem, true);
     std::string differences;
     for (std::size_t i = 0; i < kStateFieldCount; ++i) {
         const StateField& field = kStateFields[i];

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_paths.h"
@@ -17,6 +18,14 @@ namespace {
 // The line as written, without its indentation.
 std::string stepText(const ScenarioLine& line) {
     return line.text.substr(line.text.find_first_not_of(" \t"));
+}
+
+// How many times the step repeats itself: `service GAUGE SERVICE TIMES` is the one that does.
+std::optional<int64_t> repeatCount(const ScenarioLine& line) {
+    if (line.words[0] != "service" || line.words.size() != 4) {
+        return std::nullopt;
+    }
+    return parseInteger(line.words[3]);
 }
 
 }  // namespace
@@ -99,13 +108,16 @@ const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
     {"expect", &ScenarioRunner::doExpect, false},
 };
 
-ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors)
-    : modulePath_(std::move(modulePath)), out_(out), errors_(errors) {
+ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors,
+                               TraceLevel level)
+    : modulePath_(std::move(modulePath)), out_(out), errors_(errors), level_(level) {
     // Each call is printed as the module makes it and then dropped, so a run of any length
     // takes the same memory; only the counts of the current step are kept.
     host_.trace().keepEntries(false);
     host_.trace().setSink([this](const TraceEntry& entry) {
-        out_ << "    " << formatTraceEntry(entry) << "\n";
+        if (level_ == TraceLevel::Calls) {
+            out_ << "    " << formatTraceEntry(entry) << "\n";
+        }
         if (stepCalls_.size() < kStepCallsKept) {
             stepCalls_.push_back(formatTraceEntry({entry.service, entry.args, entry.result, {}}));
         }
@@ -115,7 +127,7 @@ ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::o
 ScenarioRunner::~ScenarioRunner() = default;
 
 bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
-    if (!checkLines(lines)) {
+    if (!check(lines)) {
         return false;
     }
     for (const ScenarioLine& line : lines) {
@@ -126,7 +138,7 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
             }
             continue;
         }
-        out_ << "> " << stepText(line) << "\n";
+        printStep(line);
         host_.trace().resetCounts();
         stepCalls_.clear();
         WorkingFiles filesBefore = workingFiles();
@@ -140,15 +152,15 @@ bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
         }
     }
     if (module_) {
-        out_ << "> (end of scenario: the simulator unloads the module)\n";
+        if (level_ != TraceLevel::Verdicts) {
+            out_ << "> (end of scenario: the simulator unloads the module)\n";
+        }
         unloadModule();
     }
     return true;
 }
 
-// Every line's command, words, numbers, paths and names, and which gauges exist when, so that a
-// scenario wrong anywhere stops before its first step.
-bool ScenarioRunner::checkLines(const std::vector<ScenarioLine>& lines) {
+bool ScenarioRunner::check(const std::vector<ScenarioLine>& lines) {
     checking_ = true;
     bool allRight = true;
     for (const ScenarioLine& line : lines) {
@@ -168,9 +180,26 @@ bool ScenarioRunner::checkLines(const std::vector<ScenarioLine>& lines) {
     return allRight;
 }
 
+// Below the calls, a step repeated N times is one line with its count, as it reads in the
+// scenario; at the calls each repetition's calls follow it, as they always have.
+void ScenarioRunner::printStep(const ScenarioLine& line) {
+    if (level_ == TraceLevel::Verdicts) {
+        return;
+    }
+    out_ << "> " << stepText(line);
+    std::optional<int64_t> times = repeatCount(line);
+    if (level_ == TraceLevel::Steps && times && *times > 1) {
+        out_ << "  (" << *times << " times)";
+    }
+    out_ << "\n";
+}
+
 // What the step did to the module's files, which no panel service shows. Names are shown in
 // UTF-8, decoded from the module's Windows-1252, so both builds print the same line.
 void ScenarioRunner::printFileChanges(const WorkingFiles& before, const WorkingFiles& after) {
+    if (level_ == TraceLevel::Verdicts) {
+        return;
+    }
     for (const auto& [name, bytes] : after) {
         auto old = before.find(name);
         std::string shown = windows1252ToUtf8(name);
@@ -206,7 +235,9 @@ bool ScenarioRunner::path(const ScenarioLine& line, std::size_t word, std::strin
 void ScenarioRunner::verdict(const ScenarioLine& line, bool held, const std::string& detail) {
     ++expectations_;
     if (held) {
-        out_ << "  ok      " << stepText(line) << "\n";
+        if (level_ != TraceLevel::Verdicts) {
+            out_ << "  ok      " << stepText(line) << "\n";
+        }
     } else {
         ++failures_;
         out_ << "  FAILED  " << stepText(line) << "  (line " << line.number << ": " << detail

@@ -16,6 +16,7 @@
 #include "host/panel_host.h"
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_text.h"
+#include "tools/stf-sim/trace_level.h"
 
 // Reads a scenario file; false and a message (`FILE:LINE: ...` where a line is at fault) when it
 // can't be read or a line can't be split into words.
@@ -23,13 +24,17 @@ bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std
 
 class ScenarioRunner {
   public:
-    // The trace goes to `out`, a scenario's errors to `errors`.
-    ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors = std::cerr);
+    // The trace goes to `out` at that level, a scenario's errors to `errors`.
+    ScenarioRunner(std::string modulePath, std::ostream& out, std::ostream& errors = std::cerr,
+                   TraceLevel level = TraceLevel::Calls);
     ~ScenarioRunner();
 
     // False when the scenario itself is wrong or can't be carried out; the message is printed.
     // Every line is checked before the first one runs.
     bool run(const std::vector<ScenarioLine>& lines);
+    // Every line's command, words, numbers, paths and names, and which gauges exist when, without
+    // running any; false and the first wrong line's message when the scenario can't be right.
+    bool check(const std::vector<ScenarioLine>& lines);
     int expectations() const { return expectations_; }
     int failures() const { return failures_; }
 
@@ -92,8 +97,8 @@ class ScenarioRunner {
     bool expectControls(const ScenarioLine& line);
     bool expectCall(const ScenarioLine& line);
 
+    void printStep(const ScenarioLine& line);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
-    bool checkLines(const std::vector<ScenarioLine>& lines);
     bool error(const ScenarioLine& line, const std::string& message);
     bool path(const ScenarioLine& line, std::size_t word, std::string& moduleName,
               bool orWorkingFolder = false);
@@ -108,6 +113,7 @@ class ScenarioRunner {
     std::string modulePath_;
     std::ostream& out_;
     std::ostream& errors_;
+    TraceLevel level_;
     // The check pass: handlers check their line and stop before acting; the module and its
     // gauges are followed by name only.
     bool checking_ = false;

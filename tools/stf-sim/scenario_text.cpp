@@ -21,8 +21,11 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::v
             std::string word;
             ++i;
             while (i < line.size() && line[i] != '"') {
-                // Only \" is an escape: backslashes are path separators here.
-                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
+                // Only \" is an escape: backslashes are path separators here. A doubled one is
+                // kept as two, for a text's own escapes, so that "C:\\" ends at its quote.
+                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') {
+                    word += line[i++];
+                } else if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
                     ++i;
                 }
                 word += line[i++];
@@ -84,6 +87,22 @@ std::optional<int64_t> parseInteger(const std::string& word) {
     return static_cast<int64_t>(value);
 }
 
+std::optional<int32_t> parseInt32(const std::string& word, std::string& error) {
+    std::optional<int64_t> value = parseInteger(word);
+    bool digits = looksNumeric(word) &&
+                  word.find_first_not_of("+-0123456789") == std::string::npos &&
+                  word.find_first_of("0123456789") != std::string::npos;
+    if (!value && !digits) {
+        error = "'" + word + "' is no decimal number";
+        return std::nullopt;
+    }
+    if (!value || *value < INT32_MIN || *value > INT32_MAX) {
+        error = "'" + word + "' is outside 32 bits (-2147483648 to 2147483647)";
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(*value);
+}
+
 std::optional<uint32_t> parseWord32(const std::string& word) {
     std::optional<int64_t> value = parseInteger(word);
     if (!value || *value < INT32_MIN || *value > UINT32_MAX) {
@@ -128,6 +147,42 @@ std::string hexText(const std::vector<uint8_t>& bytes) {
             text += ' ';
         }
         text += byte;
+    }
+    return text;
+}
+
+std::optional<std::string> decodeTextEscapes(const std::string& word, std::string& error) {
+    std::string text;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '\\') {
+            text += word[i];
+            continue;
+        }
+        if (i + 1 == word.size()) {
+            error = "the text ends in a lone '\\'; a backslash is written \\\\";
+            return std::nullopt;
+        }
+        char escaped = word[i + 1];
+        switch (escaped) {
+            case 'n':
+                text += '\n';
+                break;
+            case 'r':
+                text += '\r';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            case '\\':
+            case '"':
+                text += escaped;
+                break;
+            default:
+                error = "'\\" + std::string(1, escaped) +
+                        "' is no escape in a text: \\n \\r \\t \\\\ \\\" are";
+                return std::nullopt;
+        }
+        ++i;
     }
     return text;
 }

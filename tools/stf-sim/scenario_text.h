@@ -18,11 +18,18 @@ struct ScenarioLine {
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted,
                 std::string& error);
 
+// A text file's words with their escapes read: \n, \r, \t, \\ and \" (the quote already taken
+// by splitWords); nothing and a message for any other backslash.
+std::optional<std::string> decodeTextEscapes(const std::string& word, std::string& error);
+
 // A decimal number (or nan, inf); hex is refused, so that no number reads as other than it looks.
 std::optional<double> parseNumber(const std::string& word);
 
 // A decimal integer: `016` is sixteen.
 std::optional<int64_t> parseInteger(const std::string& word);
+
+// A signed 32-bit number; nothing and a message naming the word and what is wrong with it.
+std::optional<int32_t> parseInt32(const std::string& word, std::string& error);
 
 // A 32-bit word, written signed or unsigned (-1 is 0xFFFFFFFF).
 std::optional<uint32_t> parseWord32(const std::string& word);

@@ -88,15 +88,21 @@ bool ScenarioRunner::doFile(const ScenarioLine& line) {
         }
         bytes = *parsed;
     } else if (how == "text" && line.words.size() == 4) {
-        bytes.assign(line.words[3].begin(), line.words[3].end());
+        std::string problem;
+        std::optional<std::string> text = decodeTextEscapes(line.words[3], problem);
+        if (!text) {
+            return error(line, problem);
+        }
+        bytes.assign(text->begin(), text->end());
     } else if (how == "state") {
         // A fresh record, as a first save would write it, with the fields named here.
         StateRecord record = freshStateRecord(0);
         bytes.resize(sizeof record);
         std::memcpy(bytes.data(), &record, sizeof record);
         std::string problem;
+        // A scenario may give the module the NaN or infinity a damaged file would hold.
         if (!applyStateAssignments(bytes.data(), line.words.data() + 3, line.words.size() - 3,
-                                   problem)) {
+                                   problem, true)) {
             return error(line, problem);
         }
     } else {

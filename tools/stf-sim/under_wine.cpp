@@ -18,6 +18,7 @@ int runUnderWine(const Options& options) {
     if (options.check) {
         args.push_back("--check");
     }
+    args.insert(args.end(), {"--trace", traceLevelName(options.trace)});
     if (!options.workdir.empty()) {
         args.insert(args.end(), {"--workdir", fs::absolute(options.workdir).string()});
     }
