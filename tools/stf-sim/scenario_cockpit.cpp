@@ -119,12 +119,22 @@ bool ScenarioRunner::doDisconnect(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doService(const ScenarioLine& line) {
-    std::optional<int32_t> service =
-        line.words.size() >= 3 ? serviceNumber(line.words[2]) : std::nullopt;
+    const std::string usage =
+        "usage: service GAUGE post-install|pre-initialize|pre-update|NUMBER [TIMES]";
+    if (line.words.size() < 3 || line.words.size() > 4) {
+        return error(line, usage);
+    }
+    std::optional<int32_t> service = serviceNumber(line.words[2]);
+    if (!service) {
+        return error(line, "'" + line.words[2] +
+                               "' is no service: post-install, pre-initialize, pre-update, "
+                               "connect, disconnect or a number; " +
+                               usage);
+    }
     std::optional<int64_t> times = line.words.size() == 4 ? parseInteger(line.words[3]) : 1;
-    if (!service || !times || *times < 1 || line.words.size() > 4) {
-        return error(line,
-                     "usage: service GAUGE post-install|pre-initialize|pre-update|NUMBER [TIMES]");
+    if (!times || *times < 1) {
+        return error(line, "'" + line.words[3] +
+                               "' is no number of times (a whole number from 1); " + usage);
     }
     if (checking_) {
         return knowsGauge(line, 1);
@@ -181,11 +191,16 @@ bool ScenarioRunner::doElement(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doKey(const ScenarioLine& line) {
-    std::optional<uint32_t> event =
-        line.words.size() >= 2 ? parseWord32(line.words[1]) : std::nullopt;
-    std::optional<uint32_t> value = line.words.size() == 3 ? parseWord32(line.words[2]) : 0u;
-    if (!event || !value || line.words.size() > 3) {
-        return error(line, "usage: key EVENT [VALUE]");
+    const std::string usage = "usage: key EVENT [VALUE]";
+    if (line.words.size() < 2 || line.words.size() > 3) {
+        return error(line, usage);
+    }
+    std::string problem;
+    std::optional<uint32_t> event = parseWord32(line.words[1], problem);
+    std::optional<uint32_t> value =
+        event && line.words.size() == 3 ? parseWord32(line.words[2], problem) : 0u;
+    if (!event || !value) {
+        return error(line, problem + "; " + usage);
     }
     if (!checking_) {
         host_.raiseKeyEvent(*event, *value);

@@ -64,7 +64,7 @@ bool ScenarioRunner::doJoystick(const ScenarioLine& line) {
 
 // A trim input: a switch pressed once, or the elevator trim axis set to a value.
 bool ScenarioRunner::doTrim(const ScenarioLine& line) {
-    const char* usage = "usage: trim elevator up|down|VALUE | trim aileron left|right";
+    const std::string usage = "usage: trim elevator up|down|VALUE | trim aileron left|right";
     if (line.words.size() != 3) {
         return error(line, usage);
     }
@@ -81,14 +81,17 @@ bool ScenarioRunner::doTrim(const ScenarioLine& line) {
     } else if (axis == "aileron" && how == "right") {
         simEvent = "AILERON_TRIM_RIGHT";
     } else if (axis == "elevator") {
-        std::optional<uint32_t> value = parseWord32(how);
+        std::string problem;
+        std::optional<uint32_t> value = parseWord32(how, problem);
         if (!value) {
-            return error(line, usage);
+            return error(line, problem + "; " + usage);
         }
         simEvent = "AXIS_ELEV_TRIM_SET";
         data = *value;
+    } else if (axis == "aileron") {
+        return error(line, "'" + how + "' is neither left nor right; " + usage);
     } else {
-        return error(line, usage);
+        return error(line, "'" + axis + "' is no trim: elevator or aileron; " + usage);
     }
     if (!checking_) {
         standInRaiseSimEvent(simEvent, data);
@@ -98,11 +101,19 @@ bool ScenarioRunner::doTrim(const ScenarioLine& line) {
 
 // A joystick button goes down or up: the input "joystick:DEVICE:button:BUTTON".
 bool ScenarioRunner::doButton(const ScenarioLine& line) {
-    bool right = line.words.size() == 4 && isButtonNumber(line.words[1]) &&
-                 isButtonNumber(line.words[2]) &&
-                 (line.words[3] == "down" || line.words[3] == "up");
-    if (!right) {
-        return error(line, "usage: button DEVICE BUTTON down|up");
+    const std::string usage = "usage: button DEVICE BUTTON down|up";
+    if (line.words.size() != 4) {
+        return error(line, usage);
+    }
+    const char* const numbers[] = {"device", "button"};
+    for (std::size_t i = 1; i <= 2; ++i) {
+        if (!isButtonNumber(line.words[i])) {
+            return error(line, "'" + line.words[i] + "' is no " + numbers[i - 1] +
+                                   " number (0 to 999); " + usage);
+        }
+    }
+    if (line.words[3] != "down" && line.words[3] != "up") {
+        return error(line, "'" + line.words[3] + "' is neither down nor up; " + usage);
     }
     if (!checking_) {
         std::string definition = "joystick:" + std::to_string(*parseInteger(line.words[1])) +

@@ -87,12 +87,14 @@ std::optional<int64_t> parseInteger(const std::string& word) {
     return static_cast<int64_t>(value);
 }
 
+bool isDecimalWord(const std::string& word) {
+    return looksNumeric(word) && word.find_first_not_of("+-0123456789") == std::string::npos &&
+           word.find_first_of("0123456789") != std::string::npos;
+}
+
 std::optional<int32_t> parseInt32(const std::string& word, std::string& error) {
     std::optional<int64_t> value = parseInteger(word);
-    bool digits = looksNumeric(word) &&
-                  word.find_first_not_of("+-0123456789") == std::string::npos &&
-                  word.find_first_of("0123456789") != std::string::npos;
-    if (!value && !digits) {
+    if (!value && !isDecimalWord(word)) {
         error = "'" + word + "' is no decimal number";
         return std::nullopt;
     }
@@ -109,6 +111,16 @@ std::optional<uint32_t> parseWord32(const std::string& word) {
         return std::nullopt;
     }
     return static_cast<uint32_t>(*value);
+}
+
+std::optional<uint32_t> parseWord32(const std::string& word, std::string& error) {
+    std::optional<uint32_t> value = parseWord32(word);
+    if (!value) {
+        error = isDecimalWord(word)
+                    ? "'" + word + "' is outside 32 bits (-2147483648 to 4294967295)"
+                    : "'" + word + "' is no decimal number";
+    }
+    return value;
 }
 
 std::optional<std::vector<uint8_t>> parseHexBytes(const std::vector<std::string>& words,

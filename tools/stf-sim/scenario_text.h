@@ -28,11 +28,16 @@ std::optional<double> parseNumber(const std::string& word);
 // A decimal integer: `016` is sixteen.
 std::optional<int64_t> parseInteger(const std::string& word);
 
+// Digits with a sign at most: a decimal integer, however long.
+bool isDecimalWord(const std::string& word);
+
 // A signed 32-bit number; nothing and a message naming the word and what is wrong with it.
 std::optional<int32_t> parseInt32(const std::string& word, std::string& error);
 
 // A 32-bit word, written signed or unsigned (-1 is 0xFFFFFFFF).
 std::optional<uint32_t> parseWord32(const std::string& word);
+// The same, saying in `error` what is wrong with the word when it is none.
+std::optional<uint32_t> parseWord32(const std::string& word, std::string& error);
 
 // Hex bytes of two digits each, `01 a0 ff`, with `00*80` repeating a byte 80 times (the count
 // is decimal).
