@@ -26,24 +26,35 @@ bool ScenarioRunner::doTitle(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doSimVar(const ScenarioLine& line) {
-    std::optional<int64_t> index =
-        line.words.size() == 5 ? parseInteger(line.words[3]) : std::nullopt;
-    std::optional<double> value =
-        line.words.size() == 5 ? parseNumber(line.words[4]) : std::nullopt;
-    if (!index || *index < INT32_MIN || *index > INT32_MAX || !value) {
-        return error(line, "usage: simvar \"NAME\" UNITS INDEX VALUE");
+    const std::string usage = "usage: simvar \"NAME\" UNITS INDEX VALUE";
+    if (line.words.size() != 5) {
+        return error(line, usage);
+    }
+    std::string problem;
+    std::optional<int32_t> index = parseInt32(line.words[3], problem);
+    if (!index) {
+        return error(line, problem + "; " + usage);
+    }
+    std::optional<double> value = parseNumber(line.words[4]);
+    if (!value) {
+        return error(line,
+                     "'" + line.words[4] + "' is no decimal number (nor nan or inf); " + usage);
     }
     if (!checking_) {
-        host_.setSimVar(line.words[1], line.words[2], static_cast<int32_t>(*index), *value);
+        host_.setSimVar(line.words[1], line.words[2], *index, *value);
     }
     return true;
 }
 
 bool ScenarioRunner::doLvar(const ScenarioLine& line) {
-    std::optional<double> value =
-        line.words.size() == 3 ? parseNumber(line.words[2]) : std::nullopt;
+    const std::string usage = "usage: lvar NAME VALUE";
+    if (line.words.size() != 3) {
+        return error(line, usage);
+    }
+    std::optional<double> value = parseNumber(line.words[2]);
     if (!value) {
-        return error(line, "usage: lvar NAME VALUE");
+        return error(line,
+                     "'" + line.words[2] + "' is no decimal number (nor nan or inf); " + usage);
     }
     if (!checking_) {
         host_.setNamedValue(line.words[1], *value);
@@ -52,10 +63,14 @@ bool ScenarioRunner::doLvar(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doX87Precision(const ScenarioLine& line) {
-    std::optional<int64_t> bits =
-        line.words.size() == 2 ? parseInteger(line.words[1]) : std::nullopt;
+    const std::string usage = "usage: x87-precision 24|53|64";
+    if (line.words.size() != 2) {
+        return error(line, usage);
+    }
+    std::optional<int64_t> bits = parseInteger(line.words[1]);
     if (!bits || (*bits != 24 && *bits != 53 && *bits != 64)) {
-        return error(line, "usage: x87-precision 24|53|64");
+        return error(line,
+                     "'" + line.words[1] + "' is no x87 precision: 24, 53 or 64 bits; " + usage);
     }
     if (!checking_ && !setX87Precision(static_cast<int>(*bits))) {
         return error(line, "this machine's threads have no x87 precision to set");
