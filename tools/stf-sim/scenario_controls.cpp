@@ -135,10 +135,12 @@ bool ScenarioRunner::doSimStart(const ScenarioLine& line) {
 
 // Whether the simulator accepts the connections asked for from now on.
 bool ScenarioRunner::doSimConnect(const ScenarioLine& line) {
-    bool right = line.words.size() == 3 && line.words[1] == "open" &&
-                 (line.words[2] == "fails" || line.words[2] == "succeeds");
-    if (!right) {
-        return error(line, "usage: simconnect open fails|succeeds");
+    const std::string usage = "usage: simconnect open fails|succeeds";
+    if (line.words.size() != 3 || line.words[1] != "open") {
+        return error(line, usage);
+    }
+    if (line.words[2] != "fails" && line.words[2] != "succeeds") {
+        return error(line, "'" + line.words[2] + "' is neither fails nor succeeds; " + usage);
     }
     if (!checking_) {
         standInRefuseOpens(line.words[2] == "fails");
@@ -197,9 +199,12 @@ bool ScenarioRunner::doMessage(const ScenarioLine& line) {
 // `messages hold`: from now on messages wait; `messages deliver`: they go out now, and after
 // every later step again.
 bool ScenarioRunner::doMessages(const ScenarioLine& line) {
-    bool right = line.words.size() == 2 && (line.words[1] == "hold" || line.words[1] == "deliver");
-    if (!right) {
-        return error(line, "usage: messages hold|deliver");
+    const std::string usage = "usage: messages hold|deliver";
+    if (line.words.size() != 2) {
+        return error(line, usage);
+    }
+    if (line.words[1] != "hold" && line.words[1] != "deliver") {
+        return error(line, "'" + line.words[1] + "' is neither hold nor deliver; " + usage);
     }
     if (!checking_) {
         messagesHeld_ = line.words[1] == "hold";

@@ -241,10 +241,13 @@ bool ScenarioRunner::expectFile(const ScenarioLine& line) {
 
 // How often the last action asked for a service (`any`: for anything at all).
 bool ScenarioRunner::expectCalls(const ScenarioLine& line) {
-    std::optional<int64_t> count =
-        line.words.size() == 4 ? parseInteger(line.words[3]) : std::nullopt;
+    const std::string usage = "usage: expect calls SERVICE|any COUNT";
+    if (line.words.size() != 4) {
+        return error(line, usage);
+    }
+    std::optional<int64_t> count = parseInteger(line.words[3]);
     if (!count || *count < 0) {
-        return error(line, "usage: expect calls SERVICE|any COUNT");
+        return error(line, "'" + line.words[3] + "' is no count (a whole number from 0); " + usage);
     }
     const std::string& service = line.words[2];
     if (service != "any" && !isServiceName(service)) {
@@ -268,9 +271,13 @@ bool ScenarioRunner::expectCalls(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::expectGauge(const ScenarioLine& line) {
-    const std::string state = line.words.size() == 4 ? line.words[3] : "";
+    const std::string usage = "usage: expect gauge NAME object|empty";
+    if (line.words.size() != 4) {
+        return error(line, usage);
+    }
+    const std::string& state = line.words[3];
     if (state != "object" && state != "empty") {
-        return error(line, "usage: expect gauge NAME object|empty");
+        return error(line, "'" + state + "' is neither object nor empty; " + usage);
     }
     if (checking_) {
         return knowsGauge(line, 2);
@@ -331,11 +338,13 @@ bool ScenarioRunner::expectState(const ScenarioLine& line) {
 
 // How many entries a folder holds: no stray file beside the ones the scenario expects.
 bool ScenarioRunner::expectFolder(const ScenarioLine& line) {
-    std::optional<int64_t> count = line.words.size() == 5 && line.words[3] == "holds"
-                                       ? parseInteger(line.words[4])
-                                       : std::nullopt;
+    const std::string usage = "usage: expect folder PATH holds N";
+    if (line.words.size() != 5 || line.words[3] != "holds") {
+        return error(line, usage);
+    }
+    std::optional<int64_t> count = parseInteger(line.words[4]);
     if (!count || *count < 0) {
-        return error(line, "usage: expect folder PATH holds N");
+        return error(line, "'" + line.words[4] + "' is no count (a whole number from 0); " + usage);
     }
     std::string name;
     if (!path(line, 2, name, true)) {
