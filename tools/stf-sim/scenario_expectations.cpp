@@ -124,12 +124,15 @@ bool ScenarioRunner::expectKeys(const ScenarioLine& line) {
     bool none = line.words[2] == "none" && line.words.size() == 3;
     for (std::size_t i = 2; i < line.words.size() && !none; ++i) {
         std::size_t equals = line.words[i].find('=');
-        std::optional<uint32_t> event = parseWord32(line.words[i].substr(0, equals));
-        std::optional<uint32_t> value = equals == std::string::npos
-                                            ? std::nullopt
-                                            : parseWord32(line.words[i].substr(equals + 1));
+        if (equals == std::string::npos) {
+            return error(line, "'" + line.words[i] + "' is no EVENT=VALUE; " + usage);
+        }
+        std::string problem;
+        std::optional<uint32_t> event = parseWord32(line.words[i].substr(0, equals), problem);
+        std::optional<uint32_t> value =
+            event ? parseWord32(line.words[i].substr(equals + 1), problem) : std::nullopt;
         if (!event || !value) {
-            return error(line, usage);
+            return error(line, problem + "; " + usage);
         }
         wanted +=
             (wanted.empty() ? "" : " ") + std::to_string(*event) + "=" + std::to_string(*value);
@@ -151,7 +154,8 @@ bool ScenarioRunner::expectLvar(const ScenarioLine& line) {
     bool absent = line.words[3] == "absent";
     std::optional<double> wanted = parseNumber(line.words[3]);
     if (!absent && !wanted) {
-        return error(line, usage);
+        return error(line, "'" + line.words[3] +
+                               "' is no decimal number (nor nan, inf or absent); " + usage);
     }
     if (checking_) {
         return true;
@@ -167,19 +171,25 @@ bool ScenarioRunner::expectLvar(const ScenarioLine& line) {
 // A simulator variable as the simulator holds it now: set by the scenario, or moved by the key
 // events the module sent. One never set reads 0, as the module would read it.
 bool ScenarioRunner::expectSimVar(const ScenarioLine& line) {
-    const char* usage = "usage: expect simvar \"NAME\" UNITS INDEX VALUE";
-    std::optional<int64_t> index =
-        line.words.size() == 6 ? parseInteger(line.words[4]) : std::nullopt;
-    std::optional<double> parsed =
-        line.words.size() == 6 ? parseNumber(line.words[5]) : std::nullopt;
-    if (!index || *index < INT32_MIN || *index > INT32_MAX || !parsed) {
+    const std::string usage = "usage: expect simvar \"NAME\" UNITS INDEX VALUE";
+    if (line.words.size() != 6) {
         return error(line, usage);
+    }
+    std::string problem;
+    std::optional<int32_t> index = parseInt32(line.words[4], problem);
+    if (!index) {
+        return error(line, problem + "; " + usage);
+    }
+    std::optional<double> parsed = parseNumber(line.words[5]);
+    if (!parsed) {
+        return error(line,
+                     "'" + line.words[5] + "' is no decimal number (nor nan or inf); " + usage);
     }
     if (checking_) {
         return true;
     }
     double wanted = parsed.value_or(0.0);
-    double actual = host_.simVar(line.words[2], line.words[3], static_cast<int32_t>(*index));
+    double actual = host_.simVar(line.words[2], line.words[3], *index);
     verdict(line, sameNumber(actual, wanted),
             "expected " + formatNumber(wanted) + "; it is " + formatNumber(actual));
     return true;
