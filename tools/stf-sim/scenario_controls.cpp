@@ -152,14 +152,15 @@ bool ScenarioRunner::doSimConnect(const ScenarioLine& line) {
 // `message open|exception`, `message event EVENT DATA [GROUP]`, each with `size N` to cut it
 // short (or make it longer, zero-filled). dwSize always names the whole record.
 bool ScenarioRunner::doMessage(const ScenarioLine& line) {
-    const char* usage =
+    const std::string usage =
         "usage: message open|exception [size N] | message event EVENT DATA [GROUP] [size N]";
     std::vector<std::string> words(line.words.begin() + 1, line.words.end());
     std::optional<int64_t> size;
     if (words.size() >= 2 && words[words.size() - 2] == "size") {
         size = parseInteger(words.back());
         if (!size || *size < 0 || *size > 4096) {
-            return error(line, usage);
+            return error(
+                line, "'" + words.back() + "' is no size of a message (0 to 4096 bytes); " + usage);
         }
         words.resize(words.size() - 2);
     }
@@ -171,12 +172,14 @@ bool ScenarioRunner::doMessage(const ScenarioLine& line) {
         bytes.resize(sizeof header);
         std::memcpy(bytes.data(), &header, sizeof header);
     } else if ((words.size() == 3 || words.size() == 4) && words[0] == "event") {
-        std::optional<uint32_t> event = parseWord32(words[1]);
-        std::optional<uint32_t> data = parseWord32(words[2]);
-        std::optional<uint32_t> group =
-            words.size() == 4 ? parseWord32(words[3]) : simconnect::kUnused;
-        if (!event || !data || !group) {
-            return error(line, usage);
+        std::string problem;
+        std::optional<uint32_t> event = parseWord32(words[1], problem);
+        std::optional<uint32_t> data = event ? parseWord32(words[2], problem) : std::nullopt;
+        std::optional<uint32_t> group = !data               ? std::nullopt
+                                        : words.size() == 4 ? parseWord32(words[3], problem)
+                                                            : simconnect::kUnused;
+        if (!group) {
+            return error(line, problem + "; " + usage);
         }
         SIMCONNECT_RECV_EVENT message{};
         message.header = {sizeof message, 1, simconnect::kRecvIdEvent};
@@ -185,6 +188,10 @@ bool ScenarioRunner::doMessage(const ScenarioLine& line) {
         message.dwData = *data;
         bytes.resize(sizeof message);
         std::memcpy(bytes.data(), &message, sizeof message);
+    } else if (!words.empty() && words[0] != "open" && words[0] != "exception" &&
+               words[0] != "event") {
+        return error(
+            line, "'" + words[0] + "' is no kind of message: open, exception or event; " + usage);
     } else {
         return error(line, usage);
     }
@@ -220,7 +227,7 @@ void ScenarioRunner::deliverMessages() {
 
 // Where the simulator's controls stand now, in axis units.
 bool ScenarioRunner::expectControls(const ScenarioLine& line) {
-    const char* usage =
+    const std::string usage =
         "usage: expect controls elevator=V ailerons=V elevator-trim=V aileron-trim=V (any of "
         "them)";
     if (line.words.size() < 3) {
@@ -232,10 +239,16 @@ bool ScenarioRunner::expectControls(const ScenarioLine& line) {
         std::size_t equals = line.words[i].find('=');
         const NamedControl* control =
             equals == std::string::npos ? nullptr : controlNamed(line.words[i].substr(0, equals));
-        std::optional<int64_t> value =
-            control == nullptr ? std::nullopt : parseInteger(line.words[i].substr(equals + 1));
+        if (control == nullptr) {
+            return error(line, "'" + line.words[i].substr(0, equals) +
+                                   "' is no control: elevator, ailerons, elevator-trim or "
+                                   "aileron-trim, each with =V; " +
+                                   usage);
+        }
+        std::string problem;
+        std::optional<int32_t> value = parseInt32(line.words[i].substr(equals + 1), problem);
         if (!value) {
-            return error(line, usage);
+            return error(line, problem + "; " + usage);
         }
         if (checking_) {
             continue;
