@@ -248,7 +248,7 @@ bool ScenarioRunner::expectControls(const ScenarioLine& line) {
         std::string problem;
         std::optional<int32_t> value = parseInt32(line.words[i].substr(equals + 1), problem);
         if (!value) {
-            return error(line, problem + "; " + usage);
+            return error(line, problem.append("; ").append(usage));
         }
         if (checking_) {
             continue;
