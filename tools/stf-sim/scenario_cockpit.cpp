@@ -68,16 +68,17 @@ bool ScenarioRunner::doGauge(const ScenarioLine& line) {
 // The gauge's element records: a chain, one element per image word (the word at byte offset 80),
 // or none at all. The module reads them when it connects and on post-install.
 bool ScenarioRunner::doElements(const ScenarioLine& line) {
-    const char* usage = "usage: elements GAUGE WORD... | elements GAUGE none";
+    const std::string usage = "usage: elements GAUGE WORD... | elements GAUGE none";
     if (line.words.size() < 3) {
         return error(line, usage);
     }
     std::vector<uint32_t> words;
     bool none = line.words[2] == "none" && !line.quoted[2] && line.words.size() == 3;
     for (std::size_t i = 2; i < line.words.size() && !none; ++i) {
-        std::optional<uint32_t> word = parseWord32(line.words[i]);
+        std::string problem;
+        std::optional<uint32_t> word = parseWord32(line.words[i], problem);
         if (!word) {
-            return error(line, usage);
+            return error(line, problem.append(" (nor none); ").append(usage));
         }
         words.push_back(*word);
     }
@@ -154,15 +155,25 @@ bool ScenarioRunner::doService(const ScenarioLine& line) {
 bool ScenarioRunner::doElement(const ScenarioLine& line) {
     static const char* const kSteps[] = {"query",    "install", "initialize", "update",
                                          "generate", "draw",    "kill"};
+    const std::string usage =
+        "usage: element GAUGE query|install VALUE|initialize|update|generate VALUE|draw|kill";
     const std::string step = line.words.size() >= 3 ? line.words[2] : "";
     bool known = std::find(std::begin(kSteps), std::end(kSteps), step) != std::end(kSteps);
+    if (line.words.size() >= 3 && !known) {
+        return error(line, "'" + step +
+                               "' is no element step: query, install, initialize, update, "
+                               "generate, draw or kill; " +
+                               usage);
+    }
     bool withValue = step == "install" || step == "generate";
+    if (line.words.size() != (withValue ? 4u : 3u)) {
+        return error(line, usage);
+    }
+    std::string problem;
     std::optional<uint32_t> parsed =
-        line.words.size() == 4 ? parseWord32(line.words[3]) : std::nullopt;
-    if (!known || line.words.size() != (withValue ? 4u : 3u) || (withValue && !parsed)) {
-        return error(
-            line,
-            "usage: element GAUGE query|install VALUE|initialize|update|generate VALUE|draw|kill");
+        withValue ? parseWord32(line.words[3], problem) : std::optional<uint32_t>{0};
+    if (!parsed) {
+        return error(line, problem + "; " + usage);
     }
     if (checking_) {
         return knowsGauge(line, 1);

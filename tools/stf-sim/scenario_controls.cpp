@@ -266,11 +266,15 @@ bool ScenarioRunner::expectControls(const ScenarioLine& line) {
 
 // The previous step's Nth call (from 1), as the trace shows it without its note.
 bool ScenarioRunner::expectCall(const ScenarioLine& line) {
-    std::optional<int64_t> position =
-        line.words.size() == 4 ? parseInteger(line.words[2]) : std::nullopt;
+    const std::string usage = "usage: expect call N \"CALL(ARGS) -> RESULT\" (N from 1 to " +
+                              std::to_string(kStepCallsKept) + ")";
+    if (line.words.size() != 4) {
+        return error(line, usage);
+    }
+    std::optional<int64_t> position = parseInteger(line.words[2]);
     if (!position || *position < 1 || *position > static_cast<int64_t>(kStepCallsKept)) {
-        return error(line, "usage: expect call N \"CALL(ARGS) -> RESULT\" (N from 1 to " +
-                               std::to_string(kStepCallsKept) + ")");
+        return error(line, "'" + line.words[2] + "' is no call's place in the step (1 to " +
+                               std::to_string(kStepCallsKept) + "); " + usage);
     }
     if (checking_) {
         return true;

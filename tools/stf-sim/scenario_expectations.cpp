@@ -196,7 +196,7 @@ bool ScenarioRunner::expectSimVar(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::expectFile(const ScenarioLine& line) {
-    const char* usage =
+    const std::string usage =
         "usage: expect file PATH absent | size N | hex BYTES... | bytes OFFSET BYTES...";
     if (line.words.size() < 4) {
         return error(line, usage);
@@ -220,6 +220,14 @@ bool ScenarioRunner::expectFile(const ScenarioLine& line) {
         wanted = parseHexBytes(line.words, 5);
     }
     bool numbered = how == "size" || how == "bytes";
+    if (numbered && line.words.size() >= 5 && (!number || *number < 0)) {
+        return error(line, "'" + line.words[4] + "' is no " + (how == "size" ? "size" : "offset") +
+                               " (a whole number from 0); " + usage);
+    }
+    if ((how == "hex" || how == "bytes") && !wanted &&
+        line.words.size() > (how == "hex" ? 4u : 5u)) {
+        return error(line, "bytes are written as hex pairs, with XX*N for N copies; " + usage);
+    }
     if (!wanted || (numbered && (!number || *number < 0)) || (how == "bytes" && wanted->empty())) {
         return error(line, usage);
     }
