@@ -34,6 +34,11 @@ expect() {  # expect CODE WHERE TEXT -- ARGS...: the exit code, and TEXT found i
 mkdir folder
 qnst new good.qnst
 [ "$rc" = 0 ] || fail "qnst new: $(cat err.txt)"
+# Into a file or a pipe, both builds end their lines with LF alone.
+qnst show good.qnst
+! grep -q $'\r' out.raw || fail "qnst wrote CR LF line ends into a file"
+qnst show missing.qnst
+! grep -q $'\r' err.raw || fail "qnst wrote CR LF line ends into a file (its errors)"
 head -c 79 good.qnst >short.qnst
 cat good.qnst good.qnst >double.qnst
 truncate -s 5G huge.qnst

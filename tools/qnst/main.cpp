@@ -14,6 +14,7 @@
 
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
+#include "tools/common/line_ends.h"
 #include "tools/common/nearest_word.h"
 #include "tools/common/state_fields.h"
 
@@ -314,6 +315,7 @@ int run(int argc, char** argv) {
 
 // Nothing that comes in may end the program with an abort: every exception is caught here.
 int main(int argc, char** argv) {
+    writeLfLineEnds();
     try {
         return run(argc, argv);
     } catch (const std::exception& error) {

@@ -6,7 +6,7 @@
 
 #include "tools/stf-sim/command_line.h"
 #include "tools/stf-sim/exit_codes.h"
-#include "tools/stf-sim/line_ends.h"
+#include "tools/common/line_ends.h"
 #include "tools/stf-sim/play.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/stf-sim/line_ends.h"
+#include "tools/common/line_ends.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-// The line ends stf-sim writes: LF alone on both builds wherever the output is kept (a file, a
-// pipe), so that the traces of the two builds compare line for line.
+// The line ends the tools write: LF alone on both builds wherever the output is kept (a file, a
+// pipe), so that what the two builds print compares line for line.
 #pragma once
 
 // Switches stdout and stderr to LF line ends where they go to a file or a pipe; Windows' C
