@@ -4,9 +4,9 @@
 #include <exception>
 #include <optional>
 
+#include "tools/common/line_ends.h"
 #include "tools/stf-sim/command_line.h"
 #include "tools/stf-sim/exit_codes.h"
-#include "tools/common/line_ends.h"
 #include "tools/stf-sim/play.h"
 
 namespace {
