@@ -175,21 +175,15 @@ bool ScenarioRunner::expectSimVar(const ScenarioLine& line) {
     if (line.words.size() != 6) {
         return error(line, usage);
     }
-    std::string problem;
-    std::optional<int32_t> index = parseInt32(line.words[4], problem);
-    if (!index) {
-        return error(line, problem + "; " + usage);
-    }
-    std::optional<double> parsed = parseNumber(line.words[5]);
-    if (!parsed) {
-        return error(line,
-                     "'" + line.words[5] + "' is no decimal number (nor nan or inf); " + usage);
+    int32_t index = 0;
+    double wanted = 0.0;
+    if (!simVarIndexAndValue(line, 4, usage, index, wanted)) {
+        return false;
     }
     if (checking_) {
         return true;
     }
-    double wanted = parsed.value_or(0.0);
-    double actual = host_.simVar(line.words[2], line.words[3], *index);
+    double actual = host_.simVar(line.words[2], line.words[3], index);
     verdict(line, sameNumber(actual, wanted),
             "expected " + formatNumber(wanted) + "; it is " + formatNumber(actual));
     return true;

@@ -106,6 +106,10 @@ class ScenarioRunner {
     GaugeInstance* gaugeNamed(const ScenarioLine& line, std::size_t word);
     bool knowsGauge(const ScenarioLine& line, std::size_t word);
     bool requireModule(const ScenarioLine& line);
+    // A simulator variable's INDEX and VALUE, the words at `at` and `at + 1`; a refusal naming
+    // the wrong word when either is none.
+    bool simVarIndexAndValue(const ScenarioLine& line, std::size_t at, const std::string& usage,
+                             int32_t& index, double& value);
     void unloadModule();
     // The simulator's message loop after a step, unless the scenario holds the messages back.
     void deliverMessages();

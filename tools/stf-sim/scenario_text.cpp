@@ -74,6 +74,14 @@ std::optional<double> parseNumber(const std::string& word) {
     return value;
 }
 
+std::optional<double> parseNumber(const std::string& word, std::string& error) {
+    std::optional<double> value = parseNumber(word);
+    if (!value) {
+        error = "'" + word + "' is no decimal number (nor nan or inf)";
+    }
+    return value;
+}
+
 std::optional<int64_t> parseInteger(const std::string& word) {
     if (!looksNumeric(word)) {
         return std::nullopt;

@@ -24,6 +24,8 @@ std::optional<std::string> decodeTextEscapes(const std::string& word, std::strin
 
 // A decimal number (or nan, inf); hex is refused, so that no number reads as other than it looks.
 std::optional<double> parseNumber(const std::string& word);
+// The same, saying in `error` what is wrong with the word when it is none.
+std::optional<double> parseNumber(const std::string& word, std::string& error);
 
 // A decimal integer: `016` is sixteen.
 std::optional<int64_t> parseInteger(const std::string& word);

@@ -30,19 +30,28 @@ bool ScenarioRunner::doSimVar(const ScenarioLine& line) {
     if (line.words.size() != 5) {
         return error(line, usage);
     }
-    std::string problem;
-    std::optional<int32_t> index = parseInt32(line.words[3], problem);
-    if (!index) {
-        return error(line, problem + "; " + usage);
-    }
-    std::optional<double> value = parseNumber(line.words[4]);
-    if (!value) {
-        return error(line,
-                     "'" + line.words[4] + "' is no decimal number (nor nan or inf); " + usage);
+    int32_t index = 0;
+    double value = 0.0;
+    if (!simVarIndexAndValue(line, 3, usage, index, value)) {
+        return false;
     }
     if (!checking_) {
-        host_.setSimVar(line.words[1], line.words[2], *index, *value);
+        host_.setSimVar(line.words[1], line.words[2], index, value);
     }
+    return true;
+}
+
+bool ScenarioRunner::simVarIndexAndValue(const ScenarioLine& line, std::size_t at,
+                                         const std::string& usage, int32_t& index, double& value) {
+    std::string problem;
+    std::optional<int32_t> parsedIndex = parseInt32(line.words[at], problem);
+    std::optional<double> parsedValue =
+        parsedIndex ? parseNumber(line.words[at + 1], problem) : std::nullopt;
+    if (!parsedValue) {
+        return error(line, problem + "; " + usage);
+    }
+    index = *parsedIndex;
+    value = *parsedValue;
     return true;
 }
 
@@ -51,10 +60,10 @@ bool ScenarioRunner::doLvar(const ScenarioLine& line) {
     if (line.words.size() != 3) {
         return error(line, usage);
     }
-    std::optional<double> value = parseNumber(line.words[2]);
+    std::string problem;
+    std::optional<double> value = parseNumber(line.words[2], problem);
     if (!value) {
-        return error(line,
-                     "'" + line.words[2] + "' is no decimal number (nor nan or inf); " + usage);
+        return error(line, problem + "; " + usage);
     }
     if (!checking_) {
         host_.setNamedValue(line.words[1], *value);
