@@ -188,13 +188,11 @@ int main(int argc, char** argv) {
     hostCallHooks.enter = enterHost;
     hostCallHooks.leave = leaveHost;
     BenchWorld world;
-    std::string error;
     // Init and the gauge's connect are module code too: the dispatch registration is seen there.
     inModule = true;
-    bool started = enterBenchFolder(error) && world.start(argv[1], error);
+    bool started = startInBenchFolder(world, argv[1]);
     inModule = false;
     if (!started) {
-        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     bool ok = true;

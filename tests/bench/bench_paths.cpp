@@ -143,3 +143,12 @@ bool enterBenchFolder(std::string& error) {
 #endif
     return true;
 }
+
+bool startInBenchFolder(BenchWorld& world, const char* modulePath) {
+    std::string error;
+    if (enterBenchFolder(error) && world.start(modulePath, error)) {
+        return true;
+    }
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}

@@ -24,3 +24,5 @@ bool timedUnderWine(const BenchPath& path);
 
 // A fresh working folder for the module's files, made the current one.
 bool enterBenchFolder(std::string& error);
+// The world started in a fresh working folder; false, with the reason on stderr, when it can't be.
+bool startInBenchFolder(BenchWorld& world, const char* modulePath);

@@ -102,9 +102,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     BenchWorld world;
-    std::string error;
-    if (!enterBenchFolder(error) || !world.start(argv[1], error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!startInBenchFolder(world, argv[1])) {
         return 1;
     }
     for (const BenchPath& path : benchPaths()) {
