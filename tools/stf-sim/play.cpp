@@ -71,7 +71,7 @@ int playIn(const fs::path& folder, const Options& options, const std::vector<Sce
     int failures = 0;
     {
         ScenarioRunner runner(options.modulePath, std::cout, std::cerr, options.trace);
-        carriedOut = runner.run(lines);
+        carriedOut = runner.runChecked(lines);
         expectations = runner.expectations();
         failures = runner.failures();
     }

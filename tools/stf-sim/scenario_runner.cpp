@@ -127,9 +127,10 @@ ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::o
 ScenarioRunner::~ScenarioRunner() = default;
 
 bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
-    if (!check(lines)) {
-        return false;
-    }
+    return check(lines) && runChecked(lines);
+}
+
+bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
     for (const ScenarioLine& line : lines) {
         const Command* command = findCommand(kCommands, line.words[0]);
         if (!command->isAction) {

@@ -32,6 +32,8 @@ class ScenarioRunner {
     // False when the scenario itself is wrong or can't be carried out; the message is printed.
     // Every line is checked before the first one runs.
     bool run(const std::vector<ScenarioLine>& lines);
+    // The same for lines that `check` has passed already: they are not checked again.
+    bool runChecked(const std::vector<ScenarioLine>& lines);
     // Every line's command, words, numbers, paths and names, and which gauges exist when, without
     // running any; false and the first wrong line's message when the scenario can't be right.
     bool check(const std::vector<ScenarioLine>& lines);
