@@ -1,8 +1,7 @@
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <system_error>
 
+#include "host/dynamic_library.h"
 #include "tools/stf-sim/module_check.h"
 
 namespace fs = std::filesystem;
@@ -45,11 +44,10 @@ std::string whyModuleWontLoad(const std::string& path) {
     if (fs::is_directory(status)) {
         return "it is a folder, not a module";
     }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* reason = dlerror();
-        return inWords(path, reason != nullptr ? reason : "the loader refused it");
+    // Loaded as the run will load it, and let go again at once.
+    std::string reason;
+    if (!DynamicLibrary::open(path, reason).isOpen()) {
+        return inWords(path, reason);
     }
-    dlclose(handle);
     return {};
 }
