@@ -27,6 +27,12 @@ expect() {  # MESSAGE COMMAND...
     fi
 }
 sim="$work/$(basename "$stf_sim")"
+# The program finds its libraries in the build folder: a checkout in a folder closed to others
+# (as `mktemp -d` makes one) keeps the unprivileged user from starting it at all.
+if ! setpriv --reuid=65534 --regid=65534 --clear-groups "$sim" --version >/dev/null 2>&1; then
+    echo "SKIPPED: user 65534 can't start $stf_sim from its build folder (a folder closed to others?)"
+    exit 77
+fi
 expect "can't read $work/missing.stf: no such file" "$sim" --module "$work/$(basename "$module")" "$work/missing.stf"
 expect "can't read $work/refused.stf: permission denied" \
     setpriv --reuid=65534 --regid=65534 --clear-groups \
