@@ -128,6 +128,13 @@ if [ -z "$runner" ]; then
         echo "SKIPPED: can't run as an unprivileged user"
         exit 77
     fi
+    # qnst may find its libraries in the build folder: a checkout in a folder closed to others
+    # (as `mktemp -d` makes one) keeps the unprivileged user from starting it at all.
+    if ! setpriv --reuid=65534 --regid=65534 --clear-groups "$qnst_program" --version \
+        >/dev/null 2>&1; then
+        echo "SKIPPED (every earlier check held): user 65534 can't start $qnst_program from its build folder"
+        exit 77
+    fi
     rc=0
     setpriv --reuid=65534 --regid=65534 --clear-groups "$qnst_program" show refused.qnst \
         2>err.txt || rc=$?
