@@ -26,6 +26,7 @@ TEST(NumberConversionTest, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
         {-inf, INT32_MIN},
         {2147483647.9, INT32_MAX},
         {2147483648.0, INT32_MAX},
+        {-2147483648.0, INT32_MIN},
         {-2147483648.9, INT32_MIN},
         {-2147483649.0, INT32_MIN},
     };
@@ -35,6 +36,9 @@ TEST(NumberConversionTest, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
     EXPECT_EQ(truncateSaturating<int64_t>(1e20), INT64_MAX);
     EXPECT_EQ(truncateSaturating<int64_t>(-9.2e18), static_cast<int64_t>(-9.2e18));
     EXPECT_EQ(truncateSaturating<int64_t>(nan), 0);
+    // -2^63 is the one value at the bound that the type holds exactly.
+    EXPECT_EQ(truncateSaturating<int64_t>(-9223372036854775808.0), INT64_MIN);
+    EXPECT_EQ(truncateSaturating<int64_t>(-inf), INT64_MIN);
 }
 
 TEST(NumberConversionTest, KeepsTheLowSixteenBits) {

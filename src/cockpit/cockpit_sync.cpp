@@ -76,8 +76,9 @@ void alignFuelValveAtInitialisation() {
 }
 
 // The restore that the simulation's start asks for: now the simulator's systems take the saved
-// state too, and with the engine switch off the save cycle moves on.
-void restoreAfterSimulationStart() {
+// state too, and with the engine switch off the save cycle moves on. Rare, and kept out of the
+// pre-update's own code, as is the periodic check.
+[[gnu::cold, gnu::noinline]] void restoreAfterSimulationStart() {
     restoreCockpitState(readAircraftTitle(), restorePending != 0);
     double valve = fuelValve();
     if (isOff(cockpitSwitch(cockpitVarIds.onoffId))) {
@@ -102,7 +103,7 @@ void restoreAfterSimulationStart() {
 // The cockpit's switches win over whatever the simulator drifted to since the last check. Here the
 // fuel valve is only ever shut: opening it belongs to the first initialisation, which also sets the
 // levers.
-void periodicCheck() {
+[[gnu::cold, gnu::noinline]] void periodicCheck() {
     double valve = fuelValve();
     if (isOff(cockpitSwitch(cockpitVarIds.onoffId)) && !isOff(valve)) {
         trigger_key_event(kFuelValveShutCompanion, 0);
@@ -152,11 +153,4 @@ void preUpdateSchedule() {
         periodicCheck();
     }
     ++updateTick;
-}
-
-// Read as the simulator variable: the force trim's own operations read the bus through calculator
-// code instead. Exactly zero (-0.0 too) only when nothing feeds the bus: a negative, tiny or NaN
-// voltage is still power.
-bool mainBusUnpowered() {
-    return aircraft_varget(simVarRefs.mainBusVoltageVar, simVarRefs.voltsUnits, 0) == 0.0;
 }

@@ -86,10 +86,3 @@ void resolveCockpitReferences() {
     }
     cockpitReferencesResolved = true;
 }
-
-void refreshSystemSnapshot() {
-    systemSnapshot.decisionHeight =
-        aircraft_varget(simVarRefs.decisionHeightVar, simVarRefs.feetUnits, 0);
-    systemSnapshot.kohlsmanSetting =
-        aircraft_varget(simVarRefs.kohlsmanSettingVar, simVarRefs.millibarsUnits, 0);
-}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "panel/panel_services.h"
+
 struct CockpitVarIds {
     int32_t onoffId;
     int32_t masterBatterySwitchId;
@@ -58,4 +60,11 @@ extern bool cockpitReferencesResolved;
 
 void registerCockpitVariables();
 void resolveCockpitReferences();
-void refreshSystemSnapshot();
+
+// The two values the state-file save stores, read on every pre-update.
+inline void refreshSystemSnapshot() {
+    systemSnapshot.decisionHeight =
+        aircraft_varget(simVarRefs.decisionHeightVar, simVarRefs.feetUnits, 0);
+    systemSnapshot.kohlsmanSetting =
+        aircraft_varget(simVarRefs.kohlsmanSettingVar, simVarRefs.millibarsUnits, 0);
+}

@@ -1,5 +1,6 @@
 #include "controls/connection_dispatch.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "controls/connection.h"
@@ -43,14 +44,22 @@ constexpr InterceptedEvent kIntercepted[] = {
 };
 
 void routeEvent(uint32_t clientEvent, uint32_t data) {
-    if (clientEvent == kSimStart) {
-        restorePending = 1;
-        return;
-    }
     // The simulator's data is a 32-bit pattern; axis and trim values are signed.
     auto value = static_cast<int32_t>(data);
     TrimState& trim = connectionState->trimState;
+    // The stick's two axes come many times a frame; everything else is rare.
+    if (clientEvent == kClientEventElevatorAxis) {
+        applyStickInput(trim, TrimAxis::Pitch, value);
+        return;
+    }
+    if (clientEvent == kClientEventAileronsAxis) {
+        applyStickInput(trim, TrimAxis::Roll, value);
+        return;
+    }
     switch (clientEvent) {
+        case kSimStart:
+            restorePending = 1;
+            break;
         case kElevatorTrimDown:
             adjustTrim(trim, TrimAxis::Pitch, 1, 0);
             break;
@@ -66,12 +75,6 @@ void routeEvent(uint32_t clientEvent, uint32_t data) {
         case kAileronTrimLeft:
             adjustTrim(trim, TrimAxis::Roll, -1, 0);
             break;
-        case kClientEventElevatorAxis:
-            applyStickInput(trim, TrimAxis::Pitch, value);
-            break;
-        case kClientEventAileronsAxis:
-            applyStickInput(trim, TrimAxis::Roll, value);
-            break;
         case kTrimRelease:
             if (value == kButtonDown || value == kButtonUp) {
                 setTrimRelease(trim, value == kButtonDown);
@@ -82,6 +85,14 @@ void routeEvent(uint32_t clientEvent, uint32_t data) {
     }
 }
 
+// One 32-bit word of the message, read where it lies: the message need be neither aligned nor
+// as long as its kind's record, and only the words used are read.
+uint32_t wordAt(const SIMCONNECT_RECV* message, std::size_t offset) {
+    uint32_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(message) + offset, sizeof word);
+    return word;
+}
+
 }  // namespace
 
 void QN_STDCALL dispatchConnectionMessage(SIMCONNECT_RECV* message, uint32_t size,
@@ -89,18 +100,16 @@ void QN_STDCALL dispatchConnectionMessage(SIMCONNECT_RECV* message, uint32_t siz
     if (connectionState == nullptr || message == nullptr || size < sizeof(SIMCONNECT_RECV)) {
         return;
     }
-    // Copied out rather than cast: the message need be neither aligned nor as long as its kind's
-    // record.
-    SIMCONNECT_RECV header{};
-    std::memcpy(&header, message, sizeof header);
-    if (header.dwID == simconnect::kRecvIdOpen) {
+    uint32_t kind = wordAt(message, offsetof(SIMCONNECT_RECV, dwID));
+    if (kind == simconnect::kRecvIdEvent) {
+        if (size >= sizeof(SIMCONNECT_RECV_EVENT)) {
+            // The group it came through says nothing the client event doesn't.
+            routeEvent(wordAt(message, offsetof(SIMCONNECT_RECV_EVENT, uEventID)),
+                       wordAt(message, offsetof(SIMCONNECT_RECV_EVENT, dwData)));
+        }
+    } else if (kind == simconnect::kRecvIdOpen) {
         SimConnect_SubscribeToSystemEvent(connectionHandle, kSimStart, "SimStart");
         configureConnection();
-    } else if (header.dwID == simconnect::kRecvIdEvent && size >= sizeof(SIMCONNECT_RECV_EVENT)) {
-        SIMCONNECT_RECV_EVENT event{};
-        std::memcpy(&event, message, sizeof event);
-        // The group it came through says nothing the client event doesn't.
-        routeEvent(event.uEventID, event.dwData);
     }
 }
 

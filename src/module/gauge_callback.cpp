@@ -3,25 +3,36 @@
 #include "module/gauge_entry.h"
 #include "module/gauge_object.h"
 
+namespace {
+
+// Connect and disconnect are once an instance; kept apart so that every other service, many a
+// frame, goes straight to the object.
+[[gnu::cold, gnu::noinline]] void connectObject(GaugeHeader* header) {
+    QN_247_STF* created = new (std::nothrow) STF;
+    header->userData = created;
+    if (created != nullptr) {
+        created->rememberedElement = firstElementOf(*header);
+    }
+}
+
+[[gnu::cold, gnu::noinline]] void disconnectObject(GaugeHeader* header) {
+    delete static_cast<QN_247_STF*>(header->userData);
+    header->userData = nullptr;
+}
+
+}  // namespace
+
 void QN_STDCALL gaugeCallback(GaugeHeader* header, int32_t service, uintptr_t /*extra*/) {
+    if (service == gauge_service::kConnect) {
+        connectObject(header);
+        return;
+    }
+    if (service == gauge_service::kDisconnect) {
+        disconnectObject(header);
+        return;
+    }
     auto* object = static_cast<QN_247_STF*>(header->userData);
-    switch (service) {
-        case gauge_service::kConnect: {
-            QN_247_STF* created = new (std::nothrow) STF;
-            header->userData = created;
-            if (created != nullptr) {
-                created->rememberedElement = firstElementOf(*header);
-            }
-            return;
-        }
-        case gauge_service::kDisconnect:
-            delete object;
-            header->userData = nullptr;
-            return;
-        default:
-            if (object != nullptr) {
-                object->handleService(header, service);
-            }
-            return;
+    if (object != nullptr) {
+        object->handleService(header, service);
     }
 }

@@ -12,16 +12,14 @@ Int truncateSaturating(double value) {
     static_assert(std::numeric_limits<Int>::is_signed, "signed targets only");
     constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
     constexpr double beyondHighest = -lowest;  // 2^(bits-1), exact in a double
+    // In range is by far the common case, and one test pair settles it; NaN fails both.
+    if (value > lowest - 1.0 && value < beyondHighest) {
+        return static_cast<Int>(value);
+    }
     if (std::isnan(value)) {
         return 0;
     }
-    if (value >= beyondHighest) {
-        return std::numeric_limits<Int>::max();
-    }
-    if (value <= lowest) {
-        return std::numeric_limits<Int>::min();
-    }
-    return static_cast<Int>(value);
+    return value > 0.0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::min();
 }
 
 // The low 16 bits, as a signed 16-bit value.
