@@ -13,7 +13,8 @@ build: setup
 	cmake --preset native
 	cmake --build --preset native
 
-demo: build
+# The demo builds as `build` does, with the build's output in a log of its own.
+demo: setup
 	@scripts/demo.sh
 
 test: build

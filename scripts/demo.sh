@@ -10,10 +10,30 @@ state="Vornal/TK247/Vornal TK-247 Police.qnst"
 rm -rf "$demo"
 mkdir -p "$demo/native" "$demo/windows"
 body() { sed '1,/^$/d' "$1"; }  # the trace past its header, which names the module and folder
+# Each step on one line with the number of its expectations that held; anything else under a
+# step (a failed expectation, a file the step wrote) stays in full beneath it.
+held() {
+    awk 'function flush() { if (step != "") print step (n ? "  (" n " held)" : "") rest; step = ""; rest = ""; n = 0 }
+         /^> / { flush(); step = $0; next }
+         /^  ok / && step != "" { n++; next }
+         step != "" && !/^$/ { rest = rest "\n" $0; next }
+         { flush(); print }
+         END { flush() }'
+}
 
-echo "== $scenario on the native module, its steps and their verdicts (--trace steps):"
-build/native/stf-sim --check --trace steps --workdir "$demo/native" "$scenario"
-native=$?
+echo "== building both targets (the build's own output: $demo.build.log)"
+mkdir -p build
+if ! { cmake --preset windows && cmake --build --preset windows && cmake --preset native &&
+    cmake --build --preset native; } >"$demo.build.log" 2>&1; then
+    cat "$demo.build.log"
+    echo "== the build failed"
+    exit 1
+fi
+
+echo "== $scenario on the native module, in $demo/native: each step, and how many of its"
+echo "   expectations held (--trace steps shows them all):"
+build/native/stf-sim --check --trace steps --workdir "$demo/native" "$scenario" | held
+native=${PIPESTATUS[0]}
 # The whole traces, every call, for the comparison and for reading afterwards.
 build/native/stf-sim --check --workdir "$demo/native" "$scenario" >"$demo/native.trace"
 build/native/stf-sim --check --dll build/windows/QN_247_STF.dll --workdir "$demo/windows" \
