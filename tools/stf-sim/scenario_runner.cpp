@@ -9,6 +9,7 @@
 
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_paths.h"
+#include "tools/stf-sim/usage_words.h"
 #include "tools/stf-sim/windows_1252.h"
 
 namespace fs = std::filesystem;
@@ -219,7 +220,10 @@ void ScenarioRunner::printFileChanges(const WorkingFiles& before, const WorkingF
 
 bool ScenarioRunner::error(const ScenarioLine& line, const std::string& message) {
     out_.flush();
-    errors_ << "stf-sim: " << line.file << ":" << line.number << ": " << message << std::endl;
+    // A bare usage is what a line of the wrong length gets: say which word is missing or extra.
+    std::string problem = wordCountProblem(line.words, message);
+    errors_ << "stf-sim: " << line.file << ":" << line.number << ": "
+            << (problem.empty() ? message : problem + "; " + message) << std::endl;
     return false;
 }
 
