@@ -26,6 +26,7 @@ TEST(NumberConversionTest, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
         {-inf, INT32_MIN},
         {2147483647.9, INT32_MAX},
         {2147483648.0, INT32_MAX},
+        {-2147483647.5, -2147483647},
         {-2147483648.0, INT32_MIN},
         {-2147483648.9, INT32_MIN},
         {-2147483649.0, INT32_MIN},
