@@ -67,7 +67,11 @@ void adjustTrim(TrimState& state, TrimAxis axis, int32_t direction, int32_t valu
     transmitAxisOutput(axis, output);
 }
 
-void applyStickInput(TrimState& state, TrimAxis axis, int32_t value) {
+namespace {
+
+// One body per axis, so that the axis is settled where the event is routed and not again here.
+template <TrimAxis axis>
+void applyAxisStick(TrimState& state, int32_t value) {
     stickOf(state, axis) = value;
     int32_t output = combined(centreOf(state, axis), value);
     outputOf(state, axis) = output;
@@ -77,6 +81,16 @@ void applyStickInput(TrimState& state, TrimAxis axis, int32_t value) {
     if (!state.trimReleased) {
         transmitAxisOutput(axis, output);
     }
+}
+
+}  // namespace
+
+void applyPitchStick(TrimState& state, int32_t value) {
+    applyAxisStick<TrimAxis::Pitch>(state, value);
+}
+
+void applyRollStick(TrimState& state, int32_t value) {
+    applyAxisStick<TrimAxis::Roll>(state, value);
 }
 
 void setTrimRelease(TrimState& state, bool pressed) {

@@ -30,8 +30,12 @@ struct TrimState {
 // units. Sends the axis's value once, powered or not, and keeps it as the axis's output.
 void adjustTrim(TrimState& state, TrimAxis axis, int32_t direction, int32_t value);
 // The stick moved: combines it with the centre and sends the result unless a trim release holds
-// it back.
-void applyStickInput(TrimState& state, TrimAxis axis, int32_t value);
+// it back. One entry per axis: the stick's events are the most frequent of all.
+void applyPitchStick(TrimState& state, int32_t value);
+void applyRollStick(TrimState& state, int32_t value);
+inline void applyStickInput(TrimState& state, TrimAxis axis, int32_t value) {
+    axis == TrimAxis::Pitch ? applyPitchStick(state, value) : applyRollStick(state, value);
+}
 // The trim-release button went down (true) or up (false).
 void setTrimRelease(TrimState& state, bool pressed);
 

@@ -7,18 +7,20 @@
 #include "module/gauge_object.h"
 
 void QN_247_STF::handleService(GaugeHeader* header, int32_t service) {
+    // Every frame's service first; the others come once an instance.
+    if (service == gauge_service::kPreUpdate) {
+        preUpdateSchedule();
+        if (mainBusUnpowered()) {
+            clearTrimCentres();
+        }
+        return;
+    }
     switch (service) {
         case gauge_service::kPostInstall:
             installAvionicsOptions(elements, rememberedElement, *header);
             return;
         case gauge_service::kPreInitialize:
             firstInitialisation();
-            return;
-        case gauge_service::kPreUpdate:
-            preUpdateSchedule();
-            if (mainBusUnpowered()) {
-                clearTrimCentres();
-            }
             return;
         default:
             return;

@@ -13,7 +13,7 @@ Int truncateSaturating(double value) {
     constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
     constexpr double beyondHighest = -lowest;  // 2^(bits-1), exact in a double
     // In range is by far the common case, and one test pair settles it; NaN fails both.
-    if (value > lowest - 1.0 && value < beyondHighest) {
+    if (__builtin_expect(value > lowest - 1.0 && value < beyondHighest, 1)) {
         return static_cast<Int>(value);
     }
     if (std::isnan(value)) {
