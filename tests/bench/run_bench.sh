@@ -19,6 +19,7 @@ strace -f -qq -s 128 -o "$out/strace" "$native/qn_bench_counts" "$module" >"$out
 awk -f "$here/syscalls.awk" "$out/strace" >"$out/syscalls"
 
 "$native/qn_bench_time" "$module" >"$out/time.native"
+"$native/qn_bench_own_time" "$module" >"$out/time.own"
 "$run_wine" "$windows/qn_bench_time.exe" "$windows/QN_247_STF.dll" | tr -d '\r' >"$out/time.wine"
 
 awk -F'|' -v out="$out" '
@@ -26,6 +27,7 @@ awk -F'|' -v out="$out" '
     FILENAME ~ /syscalls$/ { sys[$1] = $2; sysNames[$1] = $3; next }
     FILENAME ~ /time.native$/ { if ($1 == "round trip") trip = $2; else { tn[$1] = $2; tnf[$1] = $3 }; next }
     FILENAME ~ /time.wine$/ { tw[$1] = $2; twf[$1] = $3; next }
+    FILENAME ~ /time.own$/ { if ($1 == "round trip") ownTrip = $2; else { own = $2; ownFloor = $3 }; next }
     FILENAME ~ /counts$/ { order[++n] = $1; events[$1] = $2; host[$1] = $3; sent[$1] = $4; alloc[$1] = $5; next }
     END {
         printf "%-28s %10s %8s %6s %6s %6s %6s %-34s\n", "path (per event)", "module Ir", "floor Ir", "ratio", "panel", "sent", "alloc", "system calls"
@@ -38,4 +40,6 @@ awk -F'|' -v out="$out" '
         printf "\n%-28s %12s %12s %6s %12s %12s %6s\n", "time (ns per event)", "native mod", "native floor", "ratio", "Wine mod", "Wine floor", "ratio"
         for (p in tn) printf "%-28s %12.1f %12.1f %6.2f %12.1f %12.1f %6.2f\n", p, tn[p], tnf[p], tn[p] / tnf[p], tw[p], twf[p], tw[p] / twf[p]
         printf "\npipe round trip between two processes: %.1f ns; stick event / round trip: %.3f\n", trip, tn["stick event"] / trip
-    }' "$out/instructions" "$out/syscalls" "$out/time.native" "$out/time.wine" "$out/counts"
+        printf "stick event, the module\047s own code (its dispatch routine called directly, the transmission only\n"
+        printf "counted): %.2f ns, floor %.2f ns (ratio %.2f); a pipe round trip in the same run: %.1f ns, %.0f times the event\n", own, ownFloor, own / ownFloor, ownTrip, ownTrip / own
+    }' "$out/instructions" "$out/syscalls" "$out/time.native" "$out/time.wine" "$out/time.own" "$out/counts"
