@@ -44,6 +44,10 @@ expect 2 err "--bogus" -- --bogus "$good"
 expect 2 err "unknown option '--versoin'; did you mean --version?" -- --versoin
 printf 'load\n' >load.stf
 expect 2 err "no such file" -- --module "$work/none.dll" load.stf
+grep -qF -- "--module " err.txt || fail "the refusal names no --module: $(cat err.txt)"
+# Named by the option it came through.
+expect 2 err "no such file" -- --dll "$work/none.dll" load.stf
+grep -qF -- "--dll " err.txt || fail "the refusal names no --dll: $(cat err.txt)"
 expect 2 err "not a 32-bit Windows DLL" -- --module plain-file load.stf
 # A copy of the DLL that imports from a DLL nobody has.
 sed 's/SimConnect\.dll/SimConnecX.dll/' "$dll" >needs-missing.dll

@@ -41,8 +41,10 @@ int play(const Options& options) {
                              [](const ScenarioLine& line) { return line.words[0] == "load"; });
     std::string wontLoad = loads ? whyModuleWontLoad(options.modulePath) : std::string();
     if (!wontLoad.empty()) {
-        std::fprintf(stderr, "stf-sim: --module %s: %s\nstf-sim: the scenario was not run\n",
-                     options.modulePath.c_str(), wontLoad.c_str());
+        // Named by the option it came through: --dll runs the same check on Windows.
+        std::fprintf(stderr, "stf-sim: %s %s: %s\nstf-sim: the scenario was not run\n",
+                     options.dllPath.empty() ? "--module" : "--dll", options.modulePath.c_str(),
+                     wontLoad.c_str());
         return kWrong;
     }
     if (!options.workdir.empty()) {

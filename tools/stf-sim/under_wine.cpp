@@ -13,7 +13,7 @@
 namespace fs = std::filesystem;
 
 int runUnderWine(const Options& options) {
-    std::vector<std::string> args = {QN_RUN_WINE, QN_WINDOWS_STF_SIM, "--module",
+    std::vector<std::string> args = {QN_RUN_WINE, QN_WINDOWS_STF_SIM, "--dll",
                                      fs::absolute(options.dllPath).string()};
     if (options.check) {
         args.push_back("--check");
