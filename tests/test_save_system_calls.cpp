@@ -331,6 +331,20 @@ TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 }
 
+// A title that names no file gives no path: neither the restore nor the save calls a file
+// function for it, not even with an empty path.
+TEST_F(SaveCallsTest, ATitleThatNamesNoFileTouchesNoFile) {
+    for (const char* title : {"AUX", "a?b", "..\\escape"}) {
+        SCOPED_TRACE(title);
+        interposer.calls.clear();
+        interposer.recording = true;
+        restoreCockpitState(title, false);
+        saveCockpitState(title);
+        interposer.recording = false;
+        EXPECT_THAT(interposer.calls, ::testing::IsEmpty());
+    }
+}
+
 // The replace says it replaced exactly when the file holds the new bytes, whichever call fails.
 TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
     WorkingFolder workingFolder{"replace-calls"};
