@@ -70,6 +70,7 @@ add_library(qn_module_code OBJECT
     src/shared/simulation_start.cpp
     src/cockpit/cockpit_variables.cpp
     src/cockpit/state_file.cpp
+    src/cockpit/title_names.cpp
     src/cockpit/avionics_options.cpp
     src/cockpit/cockpit_sync.cpp
     src/module/service_handler.cpp

@@ -62,11 +62,13 @@ struct SaveCase {
 constexpr Outcome K = Outcome::Kept;
 constexpr Outcome W = Outcome::Written;
 
-// The save's own calls: reading the old record, following links, then the replace.
+// The save's own calls: reading the old record (once it is known to be a regular file),
+// following links, then the replace.
 const SaveCase kSaveCases[] = {
     {"over_a_file",
      Start::File,
      {{"open", K, false},
+      {"fstat", K, false},
       {"read", K, false},
       {"close", W, false},
       {"readlink", W, false},
@@ -101,12 +103,13 @@ const SaveCase kSaveCases[] = {
     // from going sends the save to the next slot.
     {"over_a_leftover",
      Start::FileAndLeftover,
-     {{"open", K, true},   {"read", K, true},   {"close", W, false},  {"readlink", W, false},
-      {"open", K, true},   {"fstat", K, true},  {"close", W, false},  {"open", K, true},
-      {"open", W, true},   {"flock", W, true},  {"lstat", W, true},   {"fstat", W, true},
-      {"unlink", W, true}, {"close", W, false}, {"open", K, false},   {"flock", K, false},
-      {"lstat", K, false}, {"fstat", K, false}, {"fchown", W, false}, {"fchmod", K, false},
-      {"write", K, false}, {"fsync", K, false}, {"rename", K, false}, {"close", W, false}}},
+     {{"open", K, true},      {"fstat", K, true},  {"read", K, true},   {"close", W, false},
+      {"readlink", W, false}, {"open", K, true},   {"fstat", K, true},  {"close", W, false},
+      {"open", K, true},      {"open", W, true},   {"flock", W, true},  {"lstat", W, true},
+      {"fstat", W, true},     {"unlink", W, true}, {"close", W, false}, {"open", K, false},
+      {"flock", K, false},    {"lstat", K, false}, {"fstat", K, false}, {"fchown", W, false},
+      {"fchmod", K, false},   {"write", K, false}, {"fsync", K, false}, {"rename", K, false},
+      {"close", W, false}}},
 };
 
 void PrintTo(const SaveCase& saveCase, std::ostream* out) {
@@ -326,6 +329,20 @@ TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
     ::close(standardInput);
     EXPECT_EQ(readAll(kStateFile), written);
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+}
+
+// A title that names no file gives no path: neither the restore nor the save calls a file
+// function for it, not even with an empty path.
+TEST_F(SaveCallsTest, ATitleThatNamesNoFileTouchesNoFile) {
+    for (const char* title : {"AUX", "a?b", "..\\escape"}) {
+        SCOPED_TRACE(title);
+        interposer.calls.clear();
+        interposer.recording = true;
+        restoreCockpitState(title, false);
+        saveCockpitState(title);
+        interposer.recording = false;
+        EXPECT_THAT(interposer.calls, ::testing::IsEmpty());
+    }
 }
 
 // The replace says it replaced exactly when the file holds the new bytes, whichever call fails.

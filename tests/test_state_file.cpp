@@ -1,16 +1,25 @@
 // The state file's restore and save with the module's code linked in, in a fresh working
 // folder: the paths that a gauge object alone can't reach yet (the restore with key events).
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
 #include "cockpit/cockpit_state.h"
 #include "cockpit/cockpit_variables.h"
+#include "cockpit/record_file.h"
 #include "cockpit/state_file.h"
 #include "cockpit/state_record.h"
+#include "file_bytes.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
 #include "working_folder.h"
@@ -178,6 +187,76 @@ TEST_F(StateFileTest, FieldsReachTheirVariablesInOrder) {
                                       "sunshadeleftPos1=0.625", "NSUN=114", "FLIR=115", "POD=116"));
 }
 
+// Something at the state file's path that is no regular file. A FIFO that nobody writes would
+// hold an open for reading until a writer came, one that a writer holds open would hold the read,
+// and a device such as /dev/zero never ends: each is refused at once, as a folder is. The restore
+// applies its defaults and the save leaves the thing as it is.
+enum class NotAFile { Fifo, FifoAWriterHolds, Folder, Socket, LinkToADevice };
+
+// Makes it at `path`; the descriptor that holds it open (or -1) is the caller's to close.
+int makeAt(const char* path, NotAFile kind) {
+    switch (kind) {
+        case NotAFile::Fifo:
+            return mkfifo(path, 0666) == 0 ? -1 : -2;
+        case NotAFile::FifoAWriterHolds:
+            return mkfifo(path, 0666) == 0 ? open(path, O_RDWR | O_CLOEXEC) : -2;
+        case NotAFile::Folder:
+            return std::filesystem::create_directory(path) ? -1 : -2;
+        case NotAFile::Socket: {
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+            return bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? fd : -2;
+        }
+        case NotAFile::LinkToADevice:
+            return symlink("/dev/zero", path) == 0 ? -1 : -2;
+    }
+    return -2;
+}
+
+TEST_F(StateFileTest, WhatIsNoRegularFileIsRefusedAtOnce) {
+    const struct {
+        const char* name;
+        NotAFile kind;
+    } cases[] = {
+        {"a FIFO", NotAFile::Fifo},
+        {"a FIFO a writer holds open", NotAFile::FifoAWriterHolds},
+        {"a folder", NotAFile::Folder},
+        {"a socket", NotAFile::Socket},
+        {"a link to /dev/zero", NotAFile::LinkToADevice},
+    };
+    const char path[] = "Vornal/TK247/TK-247 Test.qnst";
+    // A read that waits is this test's failure, not a test that never ends.
+    std::signal(SIGALRM, [](int) {
+        const char message[] = "\nFAILED: the state file's read waited on what is no file\n";
+        [[maybe_unused]] ssize_t written = write(2, message, sizeof message - 1);
+        _exit(1);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        int holder = makeAt(path, c.kind);
+        ASSERT_NE(holder, -2);
+        std::filesystem::file_status before = std::filesystem::symlink_status(path);
+        alarm(10);
+        char bytes[80];
+        std::size_t count = 0;
+        EXPECT_EQ(readFileStart(path, bytes, sizeof bytes, count), FileRead::Refused);
+        host.setNamedValue("cap10", 7.0);
+        restoreCockpitState(readAircraftTitle(), true);
+        EXPECT_EQ(host.namedValue("cap10"), 1.0);
+        saveCockpitState(readAircraftTitle());
+        alarm(0);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), before.type());
+        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Test.qnst"});
+        if (holder >= 0) {
+            close(holder);
+        }
+    }
+    std::signal(SIGALRM, SIG_DFL);
+}
+
 TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     EXPECT_STREQ(stateFilePath("Vornal TK-247 Police").text,
                  "Vornal\\TK247\\Vornal TK-247 Police.qnst");
@@ -186,11 +265,92 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     StatePath fits = stateFilePath(longest.c_str());
     EXPECT_TRUE(fits.valid);
     EXPECT_EQ(std::strlen(fits.text), 259u);
-    const char* refused[] = {nullptr, "..\\..\\escape", "a/b", "C:stream", "x:y", "fine\\"};
-    for (const char* title : refused) {
-        EXPECT_FALSE(stateFilePath(title).valid) << (title ? title : "no title");
+    // Titles that name no file on Windows, the simulator's system, name none on either build:
+    // ones that would lead out of the state folder (or, on NTFS, into a stream), the characters
+    // Windows forbids in a name, and its devices' names, whose "file" would be the device (a
+    // read of AUX or COM1 waits for the serial line), in any case, alone or before an
+    // extension, with spaces after them. The digits include Windows-1252's superscripts.
+    std::vector<std::string> refused = {"..\\..\\escape",
+                                        "a/b",
+                                        "C:stream",
+                                        "x:y",
+                                        "fine\\",
+                                        "a<b",
+                                        "a>b",
+                                        "a\"b",
+                                        "a|b",
+                                        "a?b",
+                                        "a*b",
+                                        "TK-247 Police?",
+                                        "CON",
+                                        "PRN",
+                                        "AUX",
+                                        "NUL",
+                                        "COM0",
+                                        "COM1",
+                                        "COM9",
+                                        "LPT0",
+                                        "LPT1",
+                                        "LPT9",
+                                        "COM\xB9",
+                                        "COM\xB2",
+                                        "LPT\xB3",
+                                        "CONIN$",
+                                        "CONOUT$",
+                                        "con",
+                                        "aUx",
+                                        "conin$",
+                                        "Com1.Heli",
+                                        "NUL.tar.gz",
+                                        "LPT1.",
+                                        "CON..",
+                                        "AUX ",
+                                        "NUL  .qnst",
+                                        "COM1 . x",
+                                        "PRN.",
+                                        "CONOUT$ .x"};
+    for (char control = 1; control < 32; ++control) {
+        refused.push_back(std::string("TK-247") + control + "Police");
     }
+    for (const std::string& title : refused) {
+        EXPECT_FALSE(stateFilePath(title.c_str()).valid) << title;
+    }
+    EXPECT_FALSE(stateFilePath(nullptr).valid) << "no title";
     EXPECT_FALSE(stateFilePath(std::string(242, 'x').c_str()).valid);
+    // Names near a device's that are files all the same, and every character Windows allows.
+    const char* kept[] = {"Console",
+                          "COM10",
+                          "COM",
+                          "LPT",
+                          "AUXILIARY",
+                          "NULL",
+                          "CONIN",
+                          "CON-1",
+                          "COM1x",
+                          "COM\xB4",
+                          "COMA",
+                          "x.CON",
+                          "x.COM1",
+                          "TK.NUL",
+                          " CON",
+                          "_AUX",
+                          "CO N",
+                          "COM 1",
+                          "TON",
+                          "MUX",
+                          "ROM1",
+                          "XONIN$",
+                          "TK-247 v1.2 Police",
+                          "..",
+                          "TK-247 P\xF6lice \xDCnit",
+                          "!#$%&'()+,;=@[]^`{}~\x7F\x80\xFF",
+                          "Trailing dot.",
+                          "Trailing space "};
+    for (const char* title : kept) {
+        StatePath path = stateFilePath(title);
+        EXPECT_TRUE(path.valid) << title;
+        EXPECT_EQ(std::string(path.text), std::string("Vornal\\TK247\\") + title + ".qnst");
+    }
 }
 
 }  // namespace

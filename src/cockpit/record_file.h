@@ -7,7 +7,8 @@
 enum class FileRead {
     Done,     // the file was read, to its end or to the size asked for
     Absent,   // there is no file at the path
-    Refused,  // something is there (a file, a folder) that can't be opened for reading
+    Refused,  // something is there that can't be opened for reading, or that is no regular
+              // file (a folder, a FIFO, a device), which is refused at once, unread
     Failed,   // the file opened, but reading it failed part way
 };
 

@@ -6,6 +6,7 @@
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
+#include "cockpit/title_names.h"
 #include "panel/panel_services.h"
 #include "shared/number_conversion.h"
 
@@ -19,12 +20,6 @@ constexpr uint32_t kToggleMasterAlternator = 66242;
 constexpr uint32_t kToggleBeaconLight = 66239;
 constexpr uint32_t kSetSystem66488 = 66488;
 constexpr uint32_t kSetKohlsmanSixteenths = 66040;
-
-// A title naming another folder (or, on NTFS, a stream) would put the file outside the state
-// folder: such a title is treated like none.
-bool staysInStateFolder(const char* title) {
-    return std::strpbrk(title, "\\/:") == nullptr;
-}
 
 // The state file's path as this machine's file functions take it; false when there is none.
 bool localStatePath(const char* title, char (&local)[kStatePathCapacity]) {
@@ -100,7 +95,9 @@ void applySimulatorSystems(const StateRecord& record) {
 
 StatePath stateFilePath(const char* title) {
     StatePath path{};
-    if (title == nullptr || !staysInStateFolder(title)) {
+    // A title that names no file on Windows (a device, a character it forbids, a separator that
+    // would lead out of the state folder) is treated like none, on every build.
+    if (title == nullptr || !titleNamesAFile(title)) {
         return path;
     }
     std::size_t titleLength = std::strlen(title);

@@ -10,7 +10,7 @@ constexpr uint32_t kSaveKeyEvent = 65575;
 constexpr unsigned kStatePathCapacity = 260;  // bytes, the terminating zero included
 
 struct StatePath {
-    bool valid;  // false: no title, a title too long, or one that would leave the state folder
+    bool valid;  // false: no title, a title too long, or one that names no file on Windows
     char text[kStatePathCapacity];
 };
 

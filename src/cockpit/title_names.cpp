@@ -1,0 +1,64 @@
+#include "cockpit/title_names.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+const char* const kPorts[] = {"COM", "LPT"};
+
+bool forbiddenInAName(char c) {
+    return static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"/\\|?*", c) != nullptr;
+}
+
+// Windows compares device names as ASCII, in either case.
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool sameLetters(const char* name, std::size_t length, const char* device) {
+    if (length != std::strlen(device)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (upper(name[i]) != device[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Windows-1252's superscripts one, two and three count as digits of a port's number.
+bool portDigit(char c) {
+    return (c >= '0' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3';
+}
+
+bool namesADevice(const char* title) {
+    std::size_t length = std::strcspn(title, ".");
+    while (length > 0 && title[length - 1] == ' ') {
+        --length;
+    }
+    for (const char* device : kDevices) {
+        if (sameLetters(title, length, device)) {
+            return true;
+        }
+    }
+    for (const char* port : kPorts) {
+        if (length == 4 && sameLetters(title, 3, port) && portDigit(title[3])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool titleNamesAFile(const char* title) {
+    for (const char* c = title; *c != '\0'; ++c) {
+        if (forbiddenInAName(*c)) {
+            return false;
+        }
+    }
+    return !namesADevice(title);
+}

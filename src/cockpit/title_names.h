@@ -1,0 +1,15 @@
+// Which aircraft titles can name a state file. The file is named after the title on Windows, the
+// simulator's system, whose rules for a file's name hold on every build, so that a title gives a
+// state file on both builds or on neither.
+#pragma once
+
+// False when the title, followed by the state file's extension, names no file on Windows:
+// - it holds a character that Windows forbids in a name (< > : " / \ | ? * and the control
+//   characters 1 to 31), among them every separator that would lead out of the state folder;
+// - or the part before its first dot, spaces at its end ignored, is one of Windows' device names,
+//   in any case: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM or LPT with a digit (0 to 9, or the
+//   superscripts 1, 2 and 3 of Windows-1252, the code page the title comes in). Windows opens the
+//   device for it, whatever the folder and the extension: a serial line's read waits for it.
+// So "AUX", "aux.Heli", "COM1 " and "a?b" name no file; "Console", "COM10", "x.CON", " CON" and
+// "TK-247 v1.2" do.
+bool titleNamesAFile(const char* title);
