@@ -2,7 +2,7 @@
 # missing, builds the native and the Windows targets, and runs; `make test` then runs the native
 # suite again built with clang under the sanitizers.
 
-.PHONY: demo test build bench setup clean
+.PHONY: demo test build bench pictures setup clean
 
 setup:
 	@scripts/install-deps.sh
@@ -27,6 +27,13 @@ test: build
 # allocations and system calls, and times on both builds: one table (docs/performance.md).
 bench: build
 	tests/bench/run_bench.sh $(CURDIR)/build/native $(CURDIR)/build/windows $(CURDIR)/scripts/run-wine
+
+# The README's pictures (docs/pictures), drawn by stf-pictures from runs of the native module in
+# the stand-in simulator; the test pictures.current checks that the committed ones are these.
+pictures: setup
+	cmake --preset native
+	cmake --build --preset native --target stf-pictures QN_247_STF
+	scripts/draw-pictures.sh $(CURDIR)/docs/pictures
 
 clean:
 	rm -rf build

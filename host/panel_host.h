@@ -37,6 +37,10 @@ class PanelHost {
     void setTitle(std::optional<std::string> title) { calculatorCode_.setTitle(std::move(title)); }
     void setSimVar(const std::string& name, const std::string& units, int32_t index, double value);
     double simVar(const std::string& name, const std::string& units, int32_t index);
+    // The same without naming it to the simulator: the enumerations stay as they were.
+    double lookAtSimVar(const std::string& name, const std::string& units, int32_t index) const {
+        return simulatorVariables_.look(name, units, index);
+    }
     void setNamedValue(const std::string& name, double value);
     // The main bus voltage code is answered, but its number is not written out.
     void setBusVoltageUnwritten(bool unwritten) {

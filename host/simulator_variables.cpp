@@ -25,6 +25,12 @@ double SimulatorVariables::value(const std::string& name, const std::string& uni
     return found == values_.end() ? 0.0 : found->second;
 }
 
+double SimulatorVariables::look(const std::string& name, const std::string& units,
+                                int32_t index) const {
+    auto found = values_.find({vars_.find(name), units_.find(units), index});
+    return found == values_.end() ? 0.0 : found->second;
+}
+
 double& SimulatorVariables::at(const std::string& name, const std::string& units, int32_t index) {
     return values_[{vars_.of(name), units_.of(units), index}];
 }
@@ -79,6 +85,11 @@ int32_t SimulatorVariables::Enumeration::of(const std::string& name) {
         names_.push_back(inserted.first->first);
     }
     return inserted.first->second;
+}
+
+int32_t SimulatorVariables::Enumeration::find(const std::string& name) const {
+    auto found = values_.find(canonical_(name));
+    return found == values_.end() ? 0 : found->second;
 }
 
 const std::string* SimulatorVariables::Enumeration::name(int32_t value) const {

@@ -19,6 +19,9 @@ class SimulatorVariables {
     // The world, as the simulator sets it; a value never set reads 0.
     void set(const std::string& name, const std::string& units, int32_t index, double value);
     double value(const std::string& name, const std::string& units, int32_t index);
+    // The same for an onlooker, who names nothing: a name never named reads 0 and is handed no
+    // enumeration, so that looking changes none that the module is handed later.
+    double look(const std::string& name, const std::string& units, int32_t index) const;
     // The value itself, for the simulator's systems to change.
     double& at(const std::string& name, const std::string& units, int32_t index);
 
@@ -36,6 +39,8 @@ class SimulatorVariables {
         using Case = std::string (*)(std::string);
         Enumeration(int32_t first, Case canonical) : first_(first), canonical_(canonical) {}
         int32_t of(const std::string& name);
+        // The enumeration handed out for the name, or 0 for one never named.
+        int32_t find(const std::string& name) const;
         // The name it was handed out for, or null for one never handed out.
         const std::string* name(int32_t value) const;
 

@@ -35,6 +35,22 @@ TEST(PanelHostTest, SimulatorVariablesAreReadByUnitsAndIndex) {
     EXPECT_EQ(service<panel::AircraftVarget>(host)(var, feet, 1), 0.0);
 }
 
+// An onlooker (a picture drawn beside the run) reads the world without naming anything in it, so
+// the module is handed the enumerations it would have been handed anyway.
+TEST(PanelHostTest, LookingAtASimulatorVariableHandsOutNoEnumeration) {
+    PanelHost host;
+    host.setSimVar("LIGHT NAV", "bool", 0, 1.0);
+    EXPECT_EQ(host.lookAtSimVar("light nav", "BOOL", 0), 1.0) << "names match in any case";
+    EXPECT_EQ(host.lookAtSimVar("AVIONICS MASTER SWITCH", "bool", 0), 0.0);
+    EXPECT_EQ(host.lookAtSimVar("LIGHT NAV", "volts", 0), 0.0);
+    int32_t lightNav = service<panel::GetAircraftVarEnum>(host)("LIGHT NAV");
+    EXPECT_EQ(service<panel::GetAircraftVarEnum>(host)("DECISION HEIGHT"), lightNav + 1)
+        << "the name looked at holds no enumeration";
+    int32_t boolUnits = service<panel::GetUnitsEnum>(host)("bool");
+    EXPECT_EQ(service<panel::GetUnitsEnum>(host)("feet"), boolUnits + 1)
+        << "the units looked at hold no enumeration";
+}
+
 TEST(PanelHostTest, TheTitleStringLivesOnlyUntilTheNextServiceCall) {
     PanelHost host;
     host.setTitle("TK-247");

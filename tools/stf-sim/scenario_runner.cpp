@@ -122,6 +122,9 @@ ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::o
         if (stepCalls_.size() < kStepCallsKept) {
             stepCalls_.push_back(formatTraceEntry({entry.service, entry.args, entry.result, {}}));
         }
+        if (watcher_ != nullptr) {
+            watcher_->call(entry);
+        }
     });
 }
 
@@ -138,6 +141,9 @@ bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
             if (!(this->*command->handler)(line)) {
                 return false;
             }
+            if (watcher_ != nullptr) {
+                watcher_->lineDone(line, host_);
+            }
             continue;
         }
         printStep(line);
@@ -151,6 +157,9 @@ bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
         printFileChanges(filesBefore, workingFiles());
         if (!carriedOut) {
             return false;
+        }
+        if (watcher_ != nullptr) {
+            watcher_->lineDone(line, host_);
         }
     }
     if (module_) {

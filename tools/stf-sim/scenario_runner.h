@@ -22,6 +22,15 @@
 // can't be read or a line can't be split into words.
 bool readScenario(const std::string& path, std::vector<ScenarioLine>& lines, std::string& error);
 
+// Someone who follows a run beside its trace (the pictures do): every call the module made, as
+// the host records it, and the end of every line carried out, with the host as it stands then.
+class RunWatcher {
+  public:
+    virtual ~RunWatcher() = default;
+    virtual void call(const TraceEntry& entry) = 0;
+    virtual void lineDone(const ScenarioLine& line, PanelHost& host) = 0;
+};
+
 class ScenarioRunner {
   public:
     // The trace goes to `out` at that level, a scenario's errors to `errors`.
@@ -38,6 +47,8 @@ class ScenarioRunner {
     // running any; false and the first wrong line's message when the scenario can't be right.
     bool check(const std::vector<ScenarioLine>& lines);
     int expectations() const { return expectations_; }
+    // From now on the watcher (null: none) follows the run.
+    void watch(RunWatcher* watcher) { watcher_ = watcher; }
     int failures() const { return failures_; }
 
   private:
@@ -133,6 +144,7 @@ class ScenarioRunner {
     static constexpr std::size_t kStepCallsKept = 512;
     std::vector<std::string> stepCalls_;
     bool messagesHeld_ = false;
+    RunWatcher* watcher_ = nullptr;
     int expectations_ = 0;
     int failures_ = 0;
 };
