@@ -2,7 +2,7 @@
 # missing, builds the native and the Windows targets, and runs; `make test` then runs the native
 # suite again built with clang under the sanitizers.
 
-.PHONY: demo test build bench setup clean
+.PHONY: demo test build bench dist setup clean
 
 setup:
 	@scripts/install-deps.sh
@@ -27,6 +27,11 @@ test: build
 # allocations and system calls, and times on both builds: one table (docs/performance.md).
 bench: build
 	tests/bench/run_bench.sh $(CURDIR)/build/native $(CURDIR)/build/windows $(CURDIR)/scripts/run-wine
+
+# The release: both targets built, then build/dist/QN_247_STF-VERSION/ and the same as a zip, byte
+# for byte the same from any clone of the same commit (scripts/make-dist.sh).
+dist: build
+	scripts/make-dist.sh
 
 clean:
 	rm -rf build
