@@ -2,7 +2,7 @@
 # missing, builds the native and the Windows targets, and runs; `make test` then runs the native
 # suite again built with clang under the sanitizers.
 
-.PHONY: demo test build bench pictures setup clean
+.PHONY: demo test build bench pictures dist setup clean
 
 setup:
 	@scripts/install-deps.sh
@@ -34,6 +34,11 @@ pictures: setup
 	cmake --preset native
 	cmake --build --preset native --target stf-pictures QN_247_STF
 	scripts/draw-pictures.sh $(CURDIR)/docs/pictures
+
+# The release: both targets built, then build/dist/QN_247_STF-VERSION/ and the same as a zip, byte
+# for byte the same from any clone of the same commit (scripts/make-dist.sh).
+dist: build
+	scripts/make-dist.sh
 
 clean:
 	rm -rf build

@@ -30,6 +30,11 @@ expect() {  # expect CODE WHERE TEXT -- ARGS...: the exit code, and TEXT found i
     [ "$rc" = "$code" ] || fail "qnst $* exited with $rc, not $code: $(cat err.txt)"
     grep -qF -- "$text" "$where.txt" || fail "qnst $*: '$text' not in its $where: $(cat "$where.txt")"
 }
+expect_all() {  # expect_all CODE WHERE TEXT -- ARGS...: as expect, and TEXT is all of it, one line
+    expect "$@"
+    [ "$(cat "$2.txt")" = "$3" ] && [ "$(wc -l <"$2.txt")" = 1 ] ||
+        fail "qnst ${*:5}: its $2 is not the one line '$3': $(od -c "$2.txt")"
+}
 
 mkdir folder
 qnst new good.qnst
@@ -45,7 +50,7 @@ truncate -s 5G huge.qnst
 
 expect 0 out "Exit codes:" -- --help
 expect 0 out "Usage: qnst" -- show --help
-expect 0 out "qnst $version" -- --version
+expect_all 0 out "qnst $version" -- --version
 expect 0 out "80 bytes" -- show "$work/good.qnst"
 expect 2 err "--bogus" -- --bogus
 expect 2 err "--bogus" -- show --bogus good.qnst

@@ -30,6 +30,11 @@ expect() {  # expect CODE WHERE TEXT -- ARGS...
     grep -qF -- "$text" "$where.txt" || fail "stf-sim $*: '$text' not in its $where: $(cat "$where.txt")"
     leftovers "stf-sim $*"
 }
+expect_all() {  # expect_all CODE WHERE TEXT -- ARGS...: as expect, and TEXT is all of it, one line
+    expect "$@"
+    [ "$(cat "$2.txt")" = "$3" ] && [ "$(wc -l <"$2.txt")" = 1 ] ||
+        fail "stf-sim ${*:5}: its $2 is not the one line '$3': $(od -c "$2.txt")"
+}
 
 printf 'load\nfrobnicate\n' >wrong.stf
 # The simulator never connects a connected gauge again: the stand-in host refuses it.
@@ -37,7 +42,7 @@ printf 'load\ngauge g\nconnect g\nconnect g\n' >twice.stf
 printf 'load\ngauge g\nconnect g\nservice g 14\n' >twice_by_number.stf
 touch plain-file
 expect 0 out "Exit codes:" -- --help
-expect 0 out "stf-sim $version" -- --version
+expect_all 0 out "stf-sim $version" -- --version
 expect 2 err "--bogus" -- --bogus "$good"
 expect 2 err "unknown option '--versoin'; did you mean --version?" -- --versoin
 expect 2 err "unknown option '-V'; the options are --help" -- -V "$good"

@@ -29,6 +29,11 @@ expect() {  # expect CODE WHERE TEXT -- ARGS...
     grep -qF -- "$text" "$where.txt" ||
         fail "stf-sim.exe $*: '$text' not in its $where: $(cat "$where.txt")"
 }
+expect_all() {  # expect_all CODE WHERE TEXT -- ARGS...: as expect, and TEXT is all of it, one line
+    expect "$@"
+    [ "$(cat "$2.txt")" = "$3" ] && [ "$(wc -l <"$2.txt")" = 1 ] ||
+        fail "stf-sim.exe ${*:5}: its $2 is not the one line '$3': $(od -c "$2.txt")"
+}
 # The Unix path of the temporary folder that the run's header names.
 run_folder() {
     local folder
@@ -39,7 +44,7 @@ run_folder() {
 
 touch plain-file
 expect 0 out "Exit codes:" -- --help
-expect 0 out "stf-sim $version" -- --version
+expect_all 0 out "stf-sim $version" -- --version
 expect 2 err "--bogus" -- --bogus "$good"
 expect 2 err "unknown option '--versoin'; did you mean --version?" -- --versoin
 printf 'load\n' >load.stf
