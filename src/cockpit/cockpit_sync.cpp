@@ -6,6 +6,7 @@
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/state_file.h"
 #include "panel/panel_services.h"
+#include "shared/code_layout.h"
 #include "shared/number_conversion.h"
 #include "shared/on_off.h"
 
@@ -78,7 +79,7 @@ void alignFuelValveAtInitialisation() {
 // The restore that the simulation's start asks for: now the simulator's systems take the saved
 // state too, and with the engine switch off the save cycle moves on. Rare, and kept out of the
 // pre-update's own code, as is the periodic check.
-[[gnu::cold, gnu::noinline]] void restoreAfterSimulationStart() {
+QN_RARELY_CALLED void restoreAfterSimulationStart() {
     restoreCockpitState(readAircraftTitle(), restorePending != 0);
     double valve = fuelValve();
     if (isOff(cockpitSwitch(cockpitVarIds.onoffId))) {
@@ -103,7 +104,7 @@ void alignFuelValveAtInitialisation() {
 // The cockpit's switches win over whatever the simulator drifted to since the last check. Here the
 // fuel valve is only ever shut: opening it belongs to the first initialisation, which also sets the
 // levers.
-[[gnu::cold, gnu::noinline]] void periodicCheck() {
+QN_RARELY_CALLED void periodicCheck() {
     double valve = fuelValve();
     if (isOff(cockpitSwitch(cockpitVarIds.onoffId)) && !isOff(valve)) {
         trigger_key_event(kFuelValveShutCompanion, 0);

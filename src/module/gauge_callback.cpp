@@ -2,12 +2,13 @@
 
 #include "module/gauge_entry.h"
 #include "module/gauge_object.h"
+#include "shared/code_layout.h"
 
 namespace {
 
 // Connect and disconnect are once an instance; kept apart so that every other service, many a
 // frame, goes straight to the object.
-[[gnu::cold, gnu::noinline]] void connectObject(GaugeHeader* header) {
+QN_RARELY_CALLED void connectObject(GaugeHeader* header) {
     QN_247_STF* created = new (std::nothrow) STF;
     header->userData = created;
     if (created != nullptr) {
@@ -15,7 +16,7 @@ namespace {
     }
 }
 
-[[gnu::cold, gnu::noinline]] void disconnectObject(GaugeHeader* header) {
+QN_RARELY_CALLED void disconnectObject(GaugeHeader* header) {
     delete static_cast<QN_247_STF*>(header->userData);
     header->userData = nullptr;
 }

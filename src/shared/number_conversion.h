@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "shared/code_layout.h"
+
 // Truncates toward zero; NaN gives 0, values beyond the type's range give its nearest bound.
 template <typename Int>
 Int truncateSaturating(double value) {
@@ -13,7 +15,7 @@ Int truncateSaturating(double value) {
     constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
     constexpr double beyondHighest = -lowest;  // 2^(bits-1), exact in a double
     // In range is by far the common case, and one test pair settles it; NaN fails both.
-    if (__builtin_expect(value > lowest - 1.0 && value < beyondHighest, 1)) {
+    if (QN_LIKELY(value > lowest - 1.0 && value < beyondHighest)) {
         return static_cast<Int>(value);
     }
     if (std::isnan(value)) {
