@@ -2,7 +2,7 @@
 # missing, builds the native and the Windows targets, and runs; `make test` then runs the native
 # suite again built with clang under the sanitizers.
 
-.PHONY: demo test build bench setup clean
+.PHONY: demo test build bench soak setup clean
 
 setup:
 	@scripts/install-deps.sh
@@ -26,6 +26,12 @@ test: build
 # allocations and system calls, and times on both builds: one table (docs/performance.md).
 bench: build
 	tests/bench/run_bench.sh $(CURDIR)/build/native $(CURDIR)/build/windows $(CURDIR)/scripts/run-wine
+
+# A seeded random flight of ten million events through the module, every transmitted value and
+# saved file checked against the soak's own model, memory watched; then the same flight, shorter,
+# on the real DLL under Wine at 24-, 53- and 64-bit x87 precision (docs/reliability.md, "Soak").
+soak: build
+	tests/soak/run_soak.sh $(CURDIR)/build/native $(CURDIR)/build/windows $(CURDIR)/scripts/run-wine
 
 clean:
 	rm -rf build
