@@ -188,12 +188,13 @@ void Flight::quietPoint() {
 
 void Flight::progress() {
     MemorySample sample = sampleMemory();
-    std::printf(
-        "soak: %" PRIu64 " of %" PRIu64 " events, %.1f s, %" PRIu64 " transmissions and %" PRIu64
-        " saves checked, %" PRIu64 " mismatches, resident %" PRIu64 " kB (peak %" PRIu64
-        " kB), live allocations %" PRId64 "\n",
-        tally_.events, options_.events, seconds(), tally_.transmissions, model_.cockpit.saves(),
-        tally_.mismatches, sample.residentKb, sample.peakResidentKb, sample.liveAllocations);
+    std::printf("soak: %" PRIu64 " of %" PRIu64 " events, %.1f s, %" PRIu64
+                " transmissions and %" PRIu64 " saves checked, %" PRIu64
+                " mismatches, resident %" PRIu64 " kB (peak %" PRIu64 " kB), private %" PRIu64
+                " kB, live allocations %" PRId64 "\n",
+                tally_.events, options_.events, seconds(), tally_.transmissions,
+                model_.cockpit.saves(), tally_.mismatches, sample.residentKb,
+                sample.peakResidentKb, sample.privateKb, sample.liveAllocations);
     std::fflush(stdout);
 }
 

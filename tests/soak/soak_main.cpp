@@ -32,7 +32,7 @@ struct CommandLine {
     std::string trace;
     soak::FlightOptions flight;
     int x87 = 0;
-    uint64_t memorySlackKb = 4096;
+    uint64_t memorySlackKb = 256;
     bool plantAtGiven = false;
 };
 
