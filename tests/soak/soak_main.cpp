@@ -127,7 +127,9 @@ bool reportMemory(const soak::MemoryWatch& memory, uint64_t slackKb) {
     const int64_t kStateJitter = 64;
 #if defined(QN_SOAK_UNDER_SANITIZERS)
     // The quarantine holds freed memory: LeakSanitizer judges leaks at the end instead.
-    std::printf("  memory: resident memory not judged under the sanitizers\n");
+    std::printf("  memory: resident memory not judged under the sanitizers (slack %" PRIu64
+                " kB elsewhere)\n",
+                slackKb);
     bool residentFlat = true;
 #else
     bool residentFlat = memory.mostResidentKb <= base.residentKb + slackKb &&
