@@ -56,18 +56,25 @@ double Flight::seconds() const {
 
 bool Flight::start(std::string& error) {
     startSeconds_ = now();
-    if (!makeFolder(stateFolder())) {
-        error = "can't make the folder " + stateFolder();
+    // The model starts from an empty state folder: a flight in a folder that has one would
+    // report the files it found as the module's mistakes.
+    if (lookAt("Vornal").kind != ModelFile::kAbsent) {
+        error = "the working folder holds Vornal already; the flight needs one without it";
         return false;
     }
     world_.host().setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, model_.busVolts);
     model_.cockpit.title = "TK-247 Soak";
     world_.host().setTitle(model_.cockpit.title);
-    load();
-    if (!world_.loaded()) {
-        error = "the module can't be loaded";
+    if (!world_.load(error)) {
         return false;
     }
+    // Before the first message loop, in which the module reads its settings file.
+    if (!makeFolder(stateFolder())) {
+        error = "can't make the folder " + stateFolder();
+        return false;
+    }
+    model_.load();
+    ++tally_.loads;
     finishEvent();
     return true;
 }
@@ -193,8 +200,8 @@ void Flight::progress() {
                 " mismatches, resident %" PRIu64 " kB (peak %" PRIu64 " kB), private %" PRIu64
                 " kB, live allocations %" PRId64 "\n",
                 tally_.events, options_.events, seconds(), tally_.transmissions,
-                model_.cockpit.saves(), tally_.mismatches, sample.residentKb,
-                sample.peakResidentKb, sample.privateKb, sample.liveAllocations);
+                model_.cockpit.saves(), tally_.mismatches, sample.residentKb, sample.peakResidentKb,
+                sample.privateKb, sample.liveAllocations);
     std::fflush(stdout);
 }
 

@@ -236,8 +236,12 @@ int main(int argc, char** argv) {
     std::printf("  mismatches: %" PRIu64 "\n", t.mismatches);
     bool flat = reportMemory(flight.memory(), line.memorySlackKb);
     bool hotPathsClean = reportAllocations(t);
-    if (line.x87 != 0) {
-        std::printf("  x87: %d-bit precision kept; a load reset it %" PRIu64 " times\n", line.x87,
+    if (line.x87 != 0 && soak::SoakWorld::x87PrecisionNow() == 0) {
+        std::printf("  x87: %d bits asked; this build's FLOAT64 arithmetic is SSE2 throughout\n",
+                    line.x87);
+    } else if (line.x87 != 0) {
+        std::printf("  x87: %d-bit precision %s; a load reset it %" PRIu64 " times\n", line.x87,
+                    soak::SoakWorld::x87PrecisionNow() == line.x87 ? "kept" : "LOST",
                     world.x87Resets());
     }
     std::printf("  digest: %016" PRIx64 "\n", world.digest().value());

@@ -23,8 +23,9 @@ std::optional<std::string> parametersOf(int index) {
     return std::string(kGaugeParameters[index]);
 }
 
-// The x87 precision control now in force: 24, 53 or 64; 0 where there is none to read.
-int x87PrecisionNow() {
+}  // namespace
+
+int SoakWorld::x87PrecisionNow() {
 #if defined(_WIN32) && defined(__i386__)
     switch (_controlfp(0, 0) & _MCW_PC) {
         case _PC_24:
@@ -38,8 +39,6 @@ int x87PrecisionNow() {
     return 0;
 #endif
 }
-
-}  // namespace
 
 void Digest::add(const void* bytes, std::size_t size) {
     const auto* b = static_cast<const uint8_t*>(bytes);

@@ -53,6 +53,8 @@ class SoakWorld {
     // Loads since the start; a precision to put back after each (the Windows build's runtime
     // may reset it when the module's copy starts).
     uint64_t x87Resets() const { return x87Resets_; }
+    // The precision in force now: 24, 53 or 64; 0 where the build has no x87 unit to use.
+    static int x87PrecisionNow();
     void keepX87Precision(int bits) { x87Bits_ = bits; }
 
     GaugeInstance* gauge(int index) { return gauges_[index].get(); }
