@@ -188,6 +188,7 @@ void Flight::quietPoint() {
         memory_.haveBaseline = true;
         memory_.baseline = sample;
     }
+    ++memory_.quietPoints;
     memory_.mostLiveAllocations = std::max(memory_.mostLiveAllocations, sample.liveAllocations);
     memory_.mostHandles = std::max(memory_.mostHandles, sample.handles);
     memory_.mostResidentKb = std::max(memory_.mostResidentKb, sample.residentKb);

@@ -57,6 +57,7 @@ struct MemoryWatch {
     int64_t mostModuleLive = -1;  // at any quiet point, the warm-up's included: must be 0
     uint64_t mostHandles = 0;
     uint64_t mostResidentKb = 0;
+    uint64_t quietPoints = 0;  // after the warm-up
 };
 
 class Flight {

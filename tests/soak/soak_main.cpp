@@ -112,12 +112,12 @@ bool reportMemory(const soak::MemoryWatch& memory, uint64_t slackKb) {
                 " kB last; private %" PRIu64 " kB first, %" PRIu64 " kB last\n",
                 last.peakResidentKb, base.residentKb, memory.mostResidentKb, last.residentKb,
                 base.privateKb, last.privateKb);
-    std::printf("  held at the quiet points: live allocations %" PRId64 " first, %" PRId64
-                " most, %" PRId64 " last (the module's own: %" PRId64
-                " most at any); open handles %" PRIu64 " first, %" PRIu64 " most, %" PRIu64
-                " last\n",
-                base.liveAllocations, memory.mostLiveAllocations, last.liveAllocations,
-                memory.mostModuleLive, base.handles, memory.mostHandles, last.handles);
+    std::printf(
+        "  held at the %" PRIu64 " quiet points: live allocations %" PRId64 " first, %" PRId64
+        " most, %" PRId64 " last (the module's own: %" PRId64 " most at any); open handles %" PRIu64
+        " first, %" PRIu64 " most, %" PRIu64 " last\n",
+        memory.quietPoints, base.liveAllocations, memory.mostLiveAllocations, last.liveAllocations,
+        memory.mostModuleLive, base.handles, memory.mostHandles, last.handles);
     if (!memory.haveBaseline) {
         std::printf("  memory: no quiet point after the warm-up\n");
         return false;
