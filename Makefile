@@ -2,7 +2,7 @@
 # missing, builds the native and the Windows targets, and runs; `make test` then runs the native
 # suite again built with clang under the sanitizers.
 
-.PHONY: demo test build bench pictures dist setup clean
+.PHONY: demo test build bench soak pictures dist setup clean
 
 setup:
 	@scripts/install-deps.sh
@@ -39,6 +39,12 @@ pictures: setup
 # for byte the same from any clone of the same commit (scripts/make-dist.sh).
 dist: build
 	scripts/make-dist.sh
+
+# A seeded random flight of ten million events through the module, every transmitted value and
+# saved file checked against the soak's own model, memory watched; then the same flight, shorter,
+# on the real DLL under Wine at 24-, 53- and 64-bit x87 precision (docs/reliability.md, "Soak").
+soak: build
+	tests/soak/run_soak.sh $(CURDIR)/build/native $(CURDIR)/build/windows $(CURDIR)/scripts/run-wine
 
 clean:
 	rm -rf build

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -28,23 +27,23 @@
 
 namespace {
 
-// Set by a test: the next allocation that may fail without throwing fails, as it would with the
-// heap exhausted. The module makes one such allocation, its gauge object.
-bool refuseNextNothrowAllocation = false;
+// Set by a test: the next allocation from the C heap fails, as it would with the heap exhausted.
+// The first one a connect makes is its gauge object. The module's calls of malloc reach the
+// wrapper below (the program is linked with --wrap=malloc).
+bool refuseNextAllocation = false;
 
 }  // namespace
 
-void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
-    if (refuseNextNothrowAllocation) {
-        refuseNextNothrowAllocation = false;
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size) {
+    if (refuseNextAllocation) {
+        refuseNextAllocation = false;
         return nullptr;
     }
-    try {
-        return ::operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return __real_malloc(size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -99,9 +98,9 @@ class GaugeMemoryTest : public ::testing::Test {
 
 TEST_F(GaugeMemoryTest, AnObjectThatCantBeMadeLeavesTheGaugeWithoutOne) {
     std::size_t from = host.trace().size();
-    refuseNextNothrowAllocation = true;
+    refuseNextAllocation = true;
     service(gauge_service::kConnect);
-    ASSERT_FALSE(refuseNextNothrowAllocation) << "the connect asked for its object";
+    ASSERT_FALSE(refuseNextAllocation) << "the connect asked for its object";
     EXPECT_EQ(header.userData, nullptr);
     for (int32_t later :
          {gauge_service::kPostInstall, gauge_service::kPreInitialize, gauge_service::kPreUpdate}) {

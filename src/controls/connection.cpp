@@ -1,5 +1,6 @@
 #include "controls/connection.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "controls/connection_dispatch.h"
@@ -16,9 +17,12 @@ const char kClientName[] = "QN_247_STF";
 // The records come first, whether or not a connection can be opened: the cockpit keeps working
 // without the force trim, and the force trim's state is in one allocation with the connection's,
 // so neither exists without the other. Without the records there is nothing to route events to,
-// so no connection is asked for.
+// so no connection is asked for. They live in the C heap: the C++ runtime's allocator would bring
+// its exception runtime into the DLL, whose reserve (4 KB) is allocated at every load of the
+// module and never given back at its unload.
 void openConnection() {
-    connectionState = new (std::nothrow) ConnectionState{};
+    void* storage = std::malloc(sizeof(ConnectionState));
+    connectionState = storage != nullptr ? new (storage) ConnectionState{} : nullptr;
     if (connectionState == nullptr) {
         return;
     }
@@ -37,7 +41,10 @@ void closeConnection() {
         SimConnect_Close(connectionHandle);
         connectionHandle = nullptr;
     }
-    delete connectionState;
+    if (connectionState != nullptr) {
+        connectionState->~ConnectionState();
+        std::free(connectionState);
+    }
     connectionState = nullptr;
 }
 

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <new>
 
 #include "module/gauge_entry.h"
@@ -6,10 +7,14 @@
 
 namespace {
 
+// The gauge object lives in the C heap, as the connection's records do: the C++ runtime's own
+// allocator would bring its exception runtime into the DLL, whose reserve (4 KB) is allocated
+// each time the simulator loads the module and never given back when it unloads it.
 // Connect and disconnect are once an instance; kept apart so that every other service, many a
 // frame, goes straight to the object.
 QN_RARELY_CALLED void connectObject(GaugeHeader* header) {
-    QN_247_STF* created = new (std::nothrow) STF;
+    void* storage = std::malloc(sizeof(STF));
+    QN_247_STF* created = storage != nullptr ? new (storage) STF : nullptr;
     header->userData = created;
     if (created != nullptr) {
         created->rememberedElement = firstElementOf(*header);
@@ -17,7 +22,11 @@ QN_RARELY_CALLED void connectObject(GaugeHeader* header) {
 }
 
 QN_RARELY_CALLED void disconnectObject(GaugeHeader* header) {
-    delete static_cast<QN_247_STF*>(header->userData);
+    auto* object = static_cast<QN_247_STF*>(header->userData);
+    if (object != nullptr) {
+        object->~QN_247_STF();
+        std::free(object);
+    }
     header->userData = nullptr;
 }
 
