@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -133,6 +134,8 @@ class ScenarioRunner {
     static constexpr std::size_t kStepCallsKept = 512;
     std::vector<std::string> stepCalls_;
     bool messagesHeld_ = false;
+    // The title the simulator reports, whose state file a step may change.
+    std::optional<std::string> title_;
     int expectations_ = 0;
     int failures_ = 0;
 };
