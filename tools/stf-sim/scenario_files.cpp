@@ -1,5 +1,9 @@
 #include "tools/stf-sim/scenario_files.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -126,16 +130,65 @@ std::optional<std::vector<std::string>> folderNames(const std::string& moduleNam
     return names;
 }
 
-WorkingFiles workingFiles() {
-    WorkingFiles files;
-    std::error_code failed;
-    for (fs::recursive_directory_iterator it(".", failed), end; !failed && it != end;
-         it.increment(failed)) {
-        std::error_code notFile;
-        if (it->is_regular_file(notFile)) {
-            std::string name = moduleNameOf(it->path().lexically_relative("."));
-            files[name] = lookAt(name).bytes;
-        }
-    }
-    return files;
+std::string machinePath(const std::string& moduleName) {
+#if defined(_WIN32)
+    return moduleName;
+#else
+    return localPath(moduleName).string();
+#endif
 }
+
+fs::path machineToLocal(const char* machinePath) {
+#if defined(_WIN32)
+    return localPath(machinePath);
+#else
+    return fs::path(machinePath);
+#endif
+}
+
+#if defined(_WIN32)
+// Each name looked up in its folder, which gives it as the folder holds it: a file the module
+// names in another case (or by its short name) is listed under its own.
+std::optional<std::string> listedName(const fs::path& local) {
+    if (local.has_root_path()) {
+        return std::nullopt;
+    }
+    fs::path listed;
+    for (const fs::path& part : local) {
+        const std::wstring& text = part.native();
+        if (text.empty() || text == L".") {
+            continue;
+        }
+        // A wildcard would turn the lookup into a search of the folder.
+        if (text == L".." || text.find_first_of(L"*?<>\"") != std::wstring::npos) {
+            return std::nullopt;
+        }
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW((listed / part).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            return std::nullopt;
+        }
+        FindClose(search);
+        listed /= found.cFileName;
+    }
+    return moduleNameOf(listed);
+}
+#else
+// The folder with every link on its way followed, as it lies in the working folder: the listing
+// does not go through links to folders, so this is where it comes to the entry.
+std::optional<std::string> listedName(const fs::path& local) {
+    std::error_code rootFailed;
+    std::error_code folderFailed;
+    fs::path root = fs::canonical(".", rootFailed);
+    fs::path folder =
+        fs::canonical(local.has_parent_path() ? local.parent_path() : ".", folderFailed);
+    if (rootFailed || folderFailed) {
+        return std::nullopt;
+    }
+    fs::path within = folder.lexically_relative(root);
+    if (within.empty() || *within.begin() == "..") {
+        return std::nullopt;
+    }
+    return moduleNameOf(within == "." ? local.filename() : within / local.filename());
+}
+#endif

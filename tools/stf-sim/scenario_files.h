@@ -31,7 +31,16 @@ bool removeEntry(const std::string& moduleName);
 // The names in a folder, sorted; nothing when there is no folder there.
 std::optional<std::vector<std::string>> folderNames(const std::string& moduleName);
 
+// Files by the module's name for them, with their bytes.
 using WorkingFiles = std::map<std::string, std::vector<uint8_t>>;
 
-// Every file under the working folder, by the module's name for it, with its bytes.
-WorkingFiles workingFiles();
+// A path the module builds, as this machine's file functions take it (natively Windows-1252 bytes
+// with `/`, on Windows the module's own name), and the path the runner's file functions take for
+// such a text.
+std::string machinePath(const std::string& moduleName);
+std::filesystem::path machineToLocal(const char* machinePath);
+
+// The module's name under which a listing of the working folder shows the entry at `local`: its
+// folders as they stand on disk (natively no link to a folder on the way, on Windows every name in
+// the case it has there). Nothing when the folder it lies in is not in the working folder.
+std::optional<std::string> listedName(const std::filesystem::path& local);

@@ -9,6 +9,7 @@
 
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_paths.h"
+#include "tools/stf-sim/step_files.h"
 #include "tools/stf-sim/usage_words.h"
 #include "tools/stf-sim/windows_1252.h"
 
@@ -149,12 +150,16 @@ bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
         printStep(line);
         host_.trace().resetCounts();
         stepCalls_.clear();
-        WorkingFiles filesBefore = workingFiles();
+        // The trace's file lines are all the looks are for.
+        bool showFiles = level_ != TraceLevel::Verdicts;
+        WorkingFiles filesBefore = showFiles ? lookAtStepFiles(title_) : WorkingFiles{};
         bool carriedOut = (this->*command->handler)(line);
         if (carriedOut) {
             deliverMessages();
         }
-        printFileChanges(filesBefore, workingFiles());
+        if (showFiles) {
+            printFileChanges(filesBefore, lookAtStepFiles(title_, &filesBefore));
+        }
         if (!carriedOut) {
             return false;
         }
@@ -208,9 +213,6 @@ void ScenarioRunner::printStep(const ScenarioLine& line) {
 // What the step did to the module's files, which no panel service shows. Names are shown in
 // UTF-8, decoded from the module's Windows-1252, so both builds print the same line.
 void ScenarioRunner::printFileChanges(const WorkingFiles& before, const WorkingFiles& after) {
-    if (level_ == TraceLevel::Verdicts) {
-        return;
-    }
     for (const auto& [name, bytes] : after) {
         auto old = before.find(name);
         std::string shown = windows1252ToUtf8(name);
