@@ -99,7 +99,7 @@ void checkReadings() {
         for (uint32_t size : kSizes) {
             std::string text = read(reading, size);
             if (largest.compare(0, text.size(), text) != 0) {
-                fail("a smaller buffer read something else", text + " / " + largest);
+                fail("a smaller buffer read something else", text.append(" / ").append(largest));
             }
         }
         if (read(reading, kSizes[std::size(kSizes) - 1]) != largest) {
