@@ -27,6 +27,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/profile/profile_text.h"
 
@@ -44,7 +45,7 @@ bool isLineEnd(char16_t c) {
     return c == '\r' || c == '\n';
 }
 
-std::u16string trimmed(const std::u16string& text) {
+std::u16string_view trimmed(std::u16string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && isBlank(text[begin])) {
@@ -56,7 +57,7 @@ std::u16string trimmed(const std::u16string& text) {
     return text.substr(begin, end - begin);
 }
 
-std::u16string beforeNul(const std::u16string& text) {
+std::u16string_view beforeNul(std::u16string_view text) {
     return text.substr(0, text.find(u'\0'));
 }
 
@@ -65,8 +66,8 @@ char16_t asciiLower(char16_t c) {
 }
 
 // `stored` as the file has it, `wanted` as a reading asks for it, already trimmed.
-bool sameName(const std::u16string& stored, const std::u16string& wanted) {
-    std::u16string name = beforeNul(stored);
+bool sameName(std::u16string_view stored, std::u16string_view wanted) {
+    std::u16string_view name = beforeNul(stored);
     if (name.size() != wanted.size()) {
         return false;
     }
@@ -93,6 +94,7 @@ std::optional<std::string> fileBytes(const char* fileName) {
     std::optional<std::string> bytes;
     if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
         bytes.emplace();
+        bytes->reserve(static_cast<std::size_t>(status.st_size));
         char buffer[4096];
         ssize_t got = 0;
         while ((got = read(file, buffer, sizeof buffer)) > 0) {
@@ -108,8 +110,8 @@ std::optional<std::string> fileBytes(const char* fileName) {
 
 // The value of `key` in the first section named `section`; nothing when there is no such section,
 // no such key in it, or the key has no `=`.
-std::optional<std::u16string> findValue(const std::u16string& text, const std::u16string& section,
-                                        const std::u16string& key) {
+std::optional<std::u16string> findValue(std::u16string_view text, std::u16string_view section,
+                                        std::u16string_view key) {
     bool inSection = section.empty();
     std::size_t next = 0;
     while (next < text.size()) {
@@ -117,12 +119,12 @@ std::optional<std::u16string> findValue(const std::u16string& text, const std::u
         while (next < text.size() && !isLineEnd(text[next])) {
             ++next;
         }
-        std::u16string line = trimmed(text.substr(begin, next - begin));
+        std::u16string_view line = trimmed(text.substr(begin, next - begin));
         while (next < text.size() && isLineEnd(text[next])) {
             ++next;
         }
         std::size_t close = line.rfind(u']');
-        if (!line.empty() && line[0] == '[' && close != std::u16string::npos && close > 0) {
+        if (!line.empty() && line[0] == '[' && close != std::u16string_view::npos && close > 0) {
             if (inSection) {
                 return std::nullopt;  // the first section of the name ended without the key
             }
@@ -136,10 +138,10 @@ std::optional<std::u16string> findValue(const std::u16string& text, const std::u
         if (!sameName(trimmed(line.substr(0, equals)), key)) {
             continue;
         }
-        if (equals == std::u16string::npos) {
+        if (equals == std::u16string_view::npos) {
             return std::nullopt;
         }
-        return beforeNul(trimmed(line.substr(equals + 1)));
+        return std::u16string(beforeNul(trimmed(line.substr(equals + 1))));
     }
     return std::nullopt;
 }
@@ -179,8 +181,11 @@ extern "C" uint32_t QN_STDCALL GetPrivateProfileStringA(const char* section, con
                                            ? std::nullopt
                                            : fileBytes(fileName);
     if (bytes) {
-        value = findValue(profileText(*bytes), trimmed(fromWindows1252(section)),
-                          trimmed(fromWindows1252(key)));
+        std::u16string text = profileText(*bytes);
+        bytes.reset();
+        std::u16string sectionName = fromWindows1252(section);
+        std::u16string keyName = fromWindows1252(key);
+        value = findValue(text, trimmed(sectionName), trimmed(keyName));
     }
     if (!value) {
         value = withoutTrailingSpaces(fromWindows1252(defaultValue == nullptr ? "" : defaultValue));
