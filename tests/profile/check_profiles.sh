@@ -11,10 +11,11 @@ set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The paths some cases read instead of a file, made in each working folder: a reader that waits
-# on the FIFO fails by the timeout.
+# on the FIFO, or reads the endless device, fails by the timeout.
 in_folder() {
     mkdir -p "$work/$1/Vornal/TK247/folder"
     [ -p "$work/$1/Vornal/TK247/fifo" ] || mkfifo "$work/$1/Vornal/TK247/fifo"
+    ln -sfn /dev/zero "$work/$1/Vornal/TK247/device"
     (cd "$work/$1" && shift && timeout 120 "$@") | tr -d '\r'
     return "${PIPESTATUS[0]}"
 }

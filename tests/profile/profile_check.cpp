@@ -27,7 +27,16 @@ struct ProfileCase {
     const char* expected;
     // A path the runner made beforehand, in place of the case's own file.
     const char* madeBeforehand = nullptr;
+    bool noBuffer = false;  // a null buffer, of `size`
 };
+
+// A settings file of exactly `size` bytes, its device's value the last byte: the reader must read
+// past its first chunk to the end.
+std::string longFile(std::size_t size) {
+    std::string head = "[Controls]\r\n;";
+    std::string tail = "\r\ndevice=5";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
 
 // ASCII text as UTF-16 with its byte-order mark.
 std::string utf16(const std::string& ascii, bool bigEndian) {
@@ -114,6 +123,13 @@ const ProfileCase kCases[] = {
     {"a folder at the path is no file", std::nullopt, "Controls", "device", "0", 4, "0", "folder"},
     {"a FIFO at the path is no file, at once", std::nullopt, "Controls", "device", "0", 4, "0",
      "fifo"},
+    {"a device at the path is no file, at once", std::nullopt, "Controls", "device", "0", 4, "0",
+     "device"},
+    {"case at the ends of the alphabet", "[zA]\r\nAz=5\r\n", "Za", "aZ", "0", 4, "5"},
+    {"a file read to its last byte", longFile(4097), "Controls", "device", "0", 4, "5"},
+    {"a zero-byte buffer is left alone", "[Controls]\r\ndevice=5\r\n", "Controls", "device", "0", 0,
+     ""},
+    {"no buffer", "[Controls]\r\ndevice=5\r\n", "Controls", "device", "0", 4, "", nullptr, true},
 };
 
 }  // namespace
@@ -131,11 +147,16 @@ int main() {
         char returned[16];
         std::memset(returned, 'x', sizeof returned);
         std::string path = "Vornal\\TK247\\" + file;
-        uint32_t count =
-            GetPrivateProfileStringA(profile.section, profile.key, profile.defaultValue, returned,
-                                     profile.size, path.c_str());
-        bool held = std::strcmp(returned, profile.expected) == 0 &&
-                    count == std::strlen(profile.expected) && returned[profile.size] == 'x';
+        uint32_t count = GetPrivateProfileStringA(
+            profile.section, profile.key, profile.defaultValue,
+            profile.noBuffer ? nullptr : returned, profile.size, path.c_str());
+        // Nothing written but `size` bytes: without room for the zero, not even that.
+        bool written =
+            std::strcmp(returned, profile.expected) == 0 && returned[profile.size] == 'x';
+        bool untouched = returned[0] == 'x';
+        bool held = count == std::strlen(profile.expected) &&
+                    (profile.size == 0 || profile.noBuffer ? untouched : written);
+        returned[sizeof returned - 1] = '\0';
         failures += held ? 0 : 1;
         std::printf("%-42s %-8s returned %u  %s\n", profile.name, quoted(returned).c_str(), count,
                     held ? "ok" : ("FAILED, expected " + quoted(profile.expected)).c_str());
