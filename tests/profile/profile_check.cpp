@@ -17,7 +17,8 @@ namespace {
 
 using namespace std::string_literals;
 
-struct ProfileCase {
+// In the order a row reads, padding or not.
+struct ProfileCase {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* name;
     std::optional<std::string> content;  // nothing: no file
     const char* section;
