@@ -5,8 +5,10 @@
 # With --sweep the programs are profile_sweep's: the native one writes COUNT files from SEED, and
 # both builds read those same files, which must read alike, file by file.
 #   check_profiles.sh --sweep NATIVE RUN_WINE WINDOWS SEED COUNT
-# With --units, every UTF-16 unit as a value, and what the code page makes of it, read alike.
+# With --units, every UTF-16 unit as a value, and what the code page makes of it, read alike; with
+# --utf8, UTF-8 of every shape, well formed or not, from SEED.
 #   check_profiles.sh --units NATIVE RUN_WINE WINDOWS
+#   check_profiles.sh --utf8 NATIVE RUN_WINE WINDOWS SEED
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -46,13 +48,14 @@ case $1 in
         exit 1
     fi
     ;;
---units)
+--units | --utf8)
+    kind=${1#--}
     mkdir "$work/n"
-    in_folder n "$2" write-units
-    in_folder n "$2" read-units >"$work/native.txt"
-    in_folder n "$3" "$4" read-units >"$work/wine.txt"
+    in_folder n "$2" "write-$kind" ${5:+"$5"}
+    in_folder n "$2" "read-$kind" >"$work/native.txt"
+    in_folder n "$3" "$4" "read-$kind" >"$work/wine.txt"
     differing=$(diff "$work/native.txt" "$work/wine.txt" | grep -c '^<' || true)
-    echo "$differing of $(wc -l <"$work/wine.txt") units read differently"
+    echo "$differing of $(wc -l <"$work/wine.txt") values read differently"
     if [ "$differing" -ne 0 ] || [ ! -s "$work/wine.txt" ]; then
         diff "$work/native.txt" "$work/wine.txt" | head -40
         exit 1

@@ -5,6 +5,8 @@
 //   profile_sweep read COUNT         prints one line a file: what each of a few readings returned
 //   profile_sweep write-units        writes every UTF-16 unit as a value (see writeUnitFiles)
 //   profile_sweep read-units         prints one line a unit: what its reading returned
+//   profile_sweep write-utf8 SEED    writes UTF-8 of every shape as values (see writeUtf8Files)
+//   profile_sweep read-utf8          prints one line a value: what its reading returned
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -300,6 +302,59 @@ void readUnitFiles() {
     }
 }
 
+// UTF-8 of every shape, well formed or not, as values: 64 files with a byte-order mark, each of
+// 256 sections [sN] with k=xBYTESy, BYTES a few lead, continuation and ASCII bytes in any order or
+// a whole character's encoding, cut short now and then. What comes back shows how many units the
+// reader made of them, and which.
+std::string utf8FileName(int block) {
+    return "utf8_" + std::to_string(block) + ".ini";
+}
+
+void appendUtf8Piece(Random& random, std::string& bytes) {
+    const unsigned char loose[] = {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                   0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4,
+                                   0xF5, 0xF7, 0xF8, 0xFE, 0xFF, 'A',  '0',  ' '};
+    if (random.chance(50)) {
+        bytes += static_cast<char>(random.pick(loose));
+        return;
+    }
+    const uint32_t ranges[][2] = {{0x80, 0x7FF}, {0x800, 0xFFFF}, {0x10000, 0x10FFFF}};
+    const uint32_t* range = random.pick(ranges);
+    std::string whole;
+    appendUtf8(whole, static_cast<char32_t>(range[0] + random.below(range[1] - range[0] + 1)));
+    bytes += random.chance(75) ? whole : whole.substr(0, 1 + random.below(whole.size()));
+}
+
+void writeUtf8Files(uint64_t seed) {
+    Random random{seed};
+    std::filesystem::create_directories("Vornal/TK247");
+    for (int block = 0; block < 64; ++block) {
+        std::string bytes = "\xEF\xBB\xBF";
+        for (int section = 0; section < 256; ++section) {
+            bytes += "[s" + std::to_string(section) + "]\r\nk=x";
+            for (uint32_t n = 1 + random.below(4); n > 0; --n) {
+                appendUtf8Piece(random, bytes);
+            }
+            bytes += "y\r\n";
+        }
+        std::ofstream("Vornal/TK247/" + utf8FileName(block), std::ios::binary) << bytes;
+    }
+}
+
+void readUtf8Files() {
+    for (int block = 0; block < 64; ++block) {
+        std::string path = "Vornal\\TK247\\" + utf8FileName(block);
+        for (int section = 0; section < 256; ++section) {
+            char returned[32];
+            std::string name = "s" + std::to_string(section);
+            uint32_t count = GetPrivateProfileStringA(name.c_str(), "k", "default", returned,
+                                                      sizeof returned, path.c_str());
+            std::printf("%d.%d %s:%u\n", block, section,
+                        quoted(std::string(returned, count)).c_str(), count);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,6 +385,14 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (mode == "write-utf8" && argc == 3) {
+        writeUtf8Files(std::stoull(argv[2]));
+        return 0;
+    }
+    if (mode == "read-utf8" && argc == 2) {
+        readUtf8Files();
+        return 0;
+    }
     if (mode == "write-units" && argc == 2) {
         writeUnitFiles();
         return 0;
@@ -339,6 +402,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr,
-                 "usage: profile_sweep write SEED COUNT | read COUNT | write-units | read-units\n");
+                 "usage: profile_sweep write SEED COUNT | read COUNT | write-units | read-units | "
+                 "write-utf8 SEED | read-utf8\n");
     return 2;
 }
