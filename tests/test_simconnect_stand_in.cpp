@@ -231,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
             "DataMissing", 20, {20, simconnect::kRecvIdEvent, 0, 0, 0}, "event, 20 bytes"},
         ShortMessageCase{
             "HeaderOnly", 12, {12, simconnect::kRecvIdEvent, 0, 0, 0}, "event, 12 bytes"},
+        ShortMessageCase{"PartOfItsKind", 9, {9, 0, 0, 0, 0}, "event, 9 bytes"},
+        ShortMessageCase{"NoByteOfItsKind", 8, {8, 0, 0, 0, 0}, "no kind, 8 bytes"},
         ShortMessageCase{"NoBytes", 0, {0, 0, 0, 0, 0}, "no kind, 0 bytes"}),
     [](const ::testing::TestParamInfo<ShortMessageCase>& message) { return message.param.name; });
 
