@@ -4,10 +4,10 @@
 // line. Blanks around a line, a name and a value don't count. A line starting with `[` and
 // holding a `]` after it heads a section, named by what lies between the `[` and the last `]`:
 // `[ Controls ]` is section "Controls", `[Con]trols]` section "Con]trols", `[Controls]]` section
-// "Controls]".
-// Any other line is a key: its name before the first `=`, its value after it, and a key without
-// `=` has no value (a reading gets the default). So `;` starts no comment of its own: `;button=9`
-// is merely a key of another name. Lines before the first head make a section with no name.
+// "Controls]". Any other line is a key: its name before the first `=`, its value after it, and a
+// key without `=` has no value (a reading gets the default). So `;` starts no comment of its own:
+// `;button=9` is merely a key of another name. Lines before the first head make a section with no
+// name.
 // Names are compared without regard to ASCII case (but É is not é), and a name or a value ends at
 // its first NUL. Only the first section of the name is looked in, and in it the first key of the
 // name: a key given again, or given in a second section of the same name, is not seen.
@@ -16,7 +16,8 @@
 // quotes kept: `"1"2"` reads as 1"2. It is cut to `size` - 1 units (a quoted one as `fitted`
 // tells), then each unit becomes a Windows-1252 byte (the closest the code page has, or '?'). The
 // default loses its trailing spaces, but never its first character: "  " reads as " ". Paths may
-// use backslashes, as the module writes them.
+// use backslashes, as the module writes them; what is at the path but no regular file (a folder,
+// a FIFO, a device) reads as no file, at once.
 #include "platform/profile_file.h"
 
 #include <fcntl.h>

@@ -16,25 +16,9 @@
 
 #include "host/quoted_text.h"
 #include "platform/profile_file.h"
+#include "tests/profile/profile_sweep.h"
 
 namespace {
-
-// splitmix64: the same numbers from the same seed whatever the compiler or its library.
-struct Random {
-    uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    uint32_t below(uint32_t bound) { return static_cast<uint32_t>(next() % bound); }
-    bool chance(uint32_t percent) { return below(100) < percent; }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N]) {
-        return items[below(N)];
-    }
-};
 
 // A file is written as characters first; a character above 0x10FFFF stands for the raw byte
 // (c & 0xFF), which lets a UTF-8 file hold bytes that are no UTF-8.
@@ -142,31 +126,6 @@ void line(Random& random, Characters& text) {
 
 enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void appendUnit(std::string& out, uint32_t unit, bool bigEndian) {
-    auto low = static_cast<char>(unit & 0xFF);
-    auto high = static_cast<char>(unit >> 8);
-    out += bigEndian ? high : low;
-    out += bigEndian ? low : high;
-}
-
 // A raw byte in a UTF-16 file stands for a whole unit: a file of an odd length reads a byte past
 // its end on Windows, which no stand-in can match.
 std::string encoded(const Characters& text, Encoding encoding) {
@@ -262,97 +221,6 @@ const Reading kReadings[] = {
 
 std::string fileName(int number) {
     return "sweep" + std::to_string(number) + ".ini";
-}
-
-// Every UTF-16 unit as a value, in 256 files of 256 sections: [sN] with k=xUy for the unit U of
-// number 256 * file + N. What comes back is the unit as the code page's byte.
-std::string unitFileName(int block) {
-    return "units" + std::to_string(block) + ".ini";
-}
-
-void writeUnitFiles() {
-    std::filesystem::create_directories("Vornal/TK247");
-    for (int block = 0; block < 256; ++block) {
-        std::string bytes;
-        appendUnit(bytes, 0xFEFF, false);
-        for (int low = 0; low < 256; ++low) {
-            for (char c : "[s" + std::to_string(low) + "]\r\nk=x") {
-                appendUnit(bytes, static_cast<unsigned char>(c), false);
-            }
-            appendUnit(bytes, static_cast<uint32_t>(block * 256 + low), false);
-            for (char c : std::string("y\r\n")) {
-                appendUnit(bytes, static_cast<unsigned char>(c), false);
-            }
-        }
-        std::ofstream("Vornal/TK247/" + unitFileName(block), std::ios::binary) << bytes;
-    }
-}
-
-void readUnitFiles() {
-    for (int block = 0; block < 256; ++block) {
-        std::string path = "Vornal\\TK247\\" + unitFileName(block);
-        for (int low = 0; low < 256; ++low) {
-            char returned[8];
-            std::string section = "s" + std::to_string(low);
-            uint32_t count = GetPrivateProfileStringA(section.c_str(), "k", "default", returned,
-                                                      sizeof returned, path.c_str());
-            std::printf("%04X %s:%u\n", block * 256 + low,
-                        quoted(std::string(returned, count)).c_str(), count);
-        }
-    }
-}
-
-// UTF-8 of every shape, well formed or not, as values: 64 files with a byte-order mark, each of
-// 256 sections [sN] with k=xBYTESy, BYTES a few lead, continuation and ASCII bytes in any order or
-// a whole character's encoding, cut short now and then. What comes back shows how many units the
-// reader made of them, and which.
-std::string utf8FileName(int block) {
-    return "utf8_" + std::to_string(block) + ".ini";
-}
-
-void appendUtf8Piece(Random& random, std::string& bytes) {
-    const unsigned char loose[] = {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
-                                   0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4,
-                                   0xF5, 0xF7, 0xF8, 0xFE, 0xFF, 'A',  '0',  ' '};
-    if (random.chance(50)) {
-        bytes += static_cast<char>(random.pick(loose));
-        return;
-    }
-    const uint32_t ranges[][2] = {{0x80, 0x7FF}, {0x800, 0xFFFF}, {0x10000, 0x10FFFF}};
-    const uint32_t* range = random.pick(ranges);
-    std::string whole;
-    appendUtf8(whole, static_cast<char32_t>(range[0] + random.below(range[1] - range[0] + 1)));
-    bytes += random.chance(75) ? whole : whole.substr(0, 1 + random.below(whole.size()));
-}
-
-void writeUtf8Files(uint64_t seed) {
-    Random random{seed};
-    std::filesystem::create_directories("Vornal/TK247");
-    for (int block = 0; block < 64; ++block) {
-        std::string bytes = "\xEF\xBB\xBF";
-        for (int section = 0; section < 256; ++section) {
-            bytes += "[s" + std::to_string(section) + "]\r\nk=x";
-            for (uint32_t n = 1 + random.below(4); n > 0; --n) {
-                appendUtf8Piece(random, bytes);
-            }
-            bytes += "y\r\n";
-        }
-        std::ofstream("Vornal/TK247/" + utf8FileName(block), std::ios::binary) << bytes;
-    }
-}
-
-void readUtf8Files() {
-    for (int block = 0; block < 64; ++block) {
-        std::string path = "Vornal\\TK247\\" + utf8FileName(block);
-        for (int section = 0; section < 256; ++section) {
-            char returned[32];
-            std::string name = "s" + std::to_string(section);
-            uint32_t count = GetPrivateProfileStringA(name.c_str(), "k", "default", returned,
-                                                      sizeof returned, path.c_str());
-            std::printf("%d.%d %s:%u\n", block, section,
-                        quoted(std::string(returned, count)).c_str(), count);
-        }
-    }
 }
 
 }  // namespace
