@@ -43,9 +43,16 @@ std::vector<Received>& received() {
     return messages;
 }
 
+// Reads no byte past `size`: the stand-in hands over exactly the bytes of the message.
 void QN_STDCALL keep(SIMCONNECT_RECV* message, uint32_t size, void* /*context*/) {
+    if (message == nullptr) {
+        ADD_FAILURE() << "a message of " << size << " bytes came without its bytes";
+        return;
+    }
     Received r{size, 0, 0, 0, 0};
-    std::memcpy(&r.id, reinterpret_cast<const uint8_t*>(message) + 8, 4);
+    if (size >= sizeof(SIMCONNECT_RECV)) {
+        std::memcpy(&r.id, reinterpret_cast<const uint8_t*>(message) + 8, 4);
+    }
     if (r.id == simconnect::kRecvIdEvent && size >= sizeof(SIMCONNECT_RECV_EVENT)) {
         SIMCONNECT_RECV_EVENT event{};
         std::memcpy(&event, message, sizeof event);
@@ -185,15 +192,49 @@ TEST_F(SimConnectStandInTest, MessagesWaitForTheMessageLoopAndARoutine) {
     EXPECT_EQ(standInPendingMessages(), 0u);
 }
 
-TEST_F(SimConnectStandInTest, AQueuedMessageArrivesWithExactlyItsSize) {
-    listening();
-    SIMCONNECT_RECV_EVENT event{{24, 1, simconnect::kRecvIdEvent}, 0, 6, 8192};
-    standInQueueMessage(&event, 20);
-    standInDeliverMessages();
-    ASSERT_EQ(received().size(), 1u);
-    EXPECT_EQ(received()[0].size, 20u);
-    EXPECT_EQ(received()[0].event, 0u) << "the routine saw a message too short for an event";
+// An event notification queued with fewer bytes than its record, or all of them: the routine
+// gets a message of exactly that size, even none, and reads what it holds.
+struct ShortMessageCase {
+    const char* name;
+    uint32_t size;
+    Received seen;
+    const char* traced;  // the dispatch's kind and size
+};
+
+void PrintTo(const ShortMessageCase& message, std::ostream* out) {
+    *out << message.name;
 }
+
+class ShortMessageTest : public SimConnectStandInTest,
+                         public ::testing::WithParamInterface<ShortMessageCase> {};
+
+TEST_P(ShortMessageTest, AQueuedMessageArrivesWithExactlyItsSize) {
+    const ShortMessageCase& c = GetParam();
+    listening();
+    std::size_t from = host.trace().calls("dispatch").size();
+    SIMCONNECT_RECV_EVENT event{{24, 1, simconnect::kRecvIdEvent}, 3, 6, 8192};
+    standInQueueMessage(&event, c.size);
+    EXPECT_EQ(standInDeliverMessages(), 1u);
+    EXPECT_THAT(received(), ElementsAre(c.seen));
+    std::vector<TraceEntry> dispatched = host.trace().calls("dispatch");
+    ASSERT_EQ(dispatched.size(), from + 1);
+    ASSERT_GE(dispatched.back().args.size(), 3u);
+    EXPECT_EQ(dispatched.back().args[1] + ", " + dispatched.back().args[2], c.traced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShortMessageTest,
+    ::testing::Values(
+        ShortMessageCase{
+            "Whole", 24, {24, simconnect::kRecvIdEvent, 3, 6, 8192}, "event, 24 bytes"},
+        ShortMessageCase{
+            "DataMissing", 20, {20, simconnect::kRecvIdEvent, 0, 0, 0}, "event, 20 bytes"},
+        ShortMessageCase{
+            "HeaderOnly", 12, {12, simconnect::kRecvIdEvent, 0, 0, 0}, "event, 12 bytes"},
+        ShortMessageCase{"PartOfItsKind", 9, {9, 0, 0, 0, 0}, "event, 9 bytes"},
+        ShortMessageCase{"NoByteOfItsKind", 8, {8, 0, 0, 0, 0}, "no kind, 8 bytes"},
+        ShortMessageCase{"NoBytes", 0, {0, 0, 0, 0, 0}, "no kind, 0 bytes"}),
+    [](const ::testing::TestParamInfo<ShortMessageCase>& message) { return message.param.name; });
 
 // One event, three arrangements of one client's groups: where it stops and what reaches the
 // simulator.

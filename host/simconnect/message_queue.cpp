@@ -5,8 +5,10 @@
 #include "host/simconnect/message_queue.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,11 +105,14 @@ std::size_t standInDeliverMessages() {
             kept.push_back(std::move(message));
             continue;
         }
+        // What the header holds of its kind; a message too short for one reads as zero bytes
+        // there.
         SIMCONNECT_RECV header{};
-        std::memcpy(&header, message.bytes.data(),
-                    std::min<std::size_t>(sizeof header, message.size));
-        std::string what = header.dwID == simconnect::kRecvIdOpen    ? "open"
-                           : header.dwID == simconnect::kRecvIdEvent ? "event"
+        std::copy_n(message.bytes.begin(), std::min<std::size_t>(sizeof header, message.size),
+                    reinterpret_cast<uint8_t*>(&header));
+        std::string what = message.size <= offsetof(SIMCONNECT_RECV, dwID) ? "no kind"
+                           : header.dwID == simconnect::kRecvIdOpen        ? "open"
+                           : header.dwID == simconnect::kRecvIdEvent       ? "event"
                            : header.dwID == simconnect::kRecvIdException
                                ? "exception"
                                : "kind " + number(header.dwID);
@@ -126,10 +131,13 @@ std::size_t standInDeliverMessages() {
         observe("dispatch", args, "", "");
         simconnect::DispatchProc routine = connection->dispatch;
         void* context = connection->context;
-        // Exactly the bytes delivered: a routine that reads past them reads past the end of
-        // their allocation, where the sanitizers see it.
-        std::vector<uint8_t> exact(message.bytes.begin(), message.bytes.begin() + message.size);
-        routine(reinterpret_cast<SIMCONNECT_RECV*>(exact.data()), message.size, context);
+        // Exactly the bytes delivered, in an allocation of their own: a routine that reads past
+        // them reads past its end, where the sanitizers see it. Even a message of no bytes comes
+        // as a pointer to where its bytes would be, never a null one, as the simulator hands a
+        // routine its receive buffer.
+        auto exact = std::make_unique<uint8_t[]>(message.size);
+        std::copy_n(message.bytes.begin(), message.size, exact.get());
+        routine(reinterpret_cast<SIMCONNECT_RECV*>(exact.get()), message.size, context);
         ++delivered;
     }
     for (Message& message : kept) {

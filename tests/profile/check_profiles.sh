@@ -2,10 +2,25 @@
 # Runs the profile-file table in a fresh working folder: natively, under Wine, or both, and then
 # the two must print the same lines.
 #   check_profiles.sh NATIVE_PROGRAM | --wine RUN_WINE WINDOWS_PROGRAM | --both NATIVE RUN_WINE WINDOWS
+# With --sweep the programs are profile_sweep's: the native one writes COUNT files from SEED, and
+# both builds read those same files, which must read alike, file by file.
+#   check_profiles.sh --sweep NATIVE RUN_WINE WINDOWS SEED COUNT
+# With --units, every UTF-16 unit as a value, and what the code page makes of it, read alike; with
+# --utf8, UTF-8 of every shape, well formed or not, from SEED.
+#   check_profiles.sh --units NATIVE RUN_WINE WINDOWS
+#   check_profiles.sh --utf8 NATIVE RUN_WINE WINDOWS SEED
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-in_folder() { (cd "$work/$1" && shift && "$@") | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# The paths some cases read instead of a file, made in each working folder: a reader that waits
+# on the FIFO, or reads the endless device, fails by the timeout.
+in_folder() {
+    mkdir -p "$work/$1/Vornal/TK247/folder"
+    [ -p "$work/$1/Vornal/TK247/fifo" ] || mkfifo "$work/$1/Vornal/TK247/fifo"
+    ln -sfn /dev/zero "$work/$1/Vornal/TK247/device"
+    (cd "$work/$1" && shift && timeout 120 "$@") | tr -d '\r'
+    return "${PIPESTATUS[0]}"
+}
 case $1 in
 --wine)
     mkdir "$work/w"
@@ -20,6 +35,31 @@ case $1 in
         exit 1
     fi
     echo "both builds read the table alike"
+    ;;
+--sweep)
+    mkdir "$work/n"
+    in_folder n "$2" write "$5" "$6"
+    in_folder n "$2" read "$6" >"$work/native.txt"
+    in_folder n "$3" "$4" read "$6" >"$work/wine.txt"
+    differing=$(diff "$work/native.txt" "$work/wine.txt" | grep -c '^<' || true)
+    echo "$differing of $6 files (seed $5) read differently"
+    if [ "$differing" -ne 0 ]; then
+        diff "$work/native.txt" "$work/wine.txt" | head -40
+        exit 1
+    fi
+    ;;
+--units | --utf8)
+    kind=${1#--}
+    mkdir "$work/n"
+    in_folder n "$2" "write-$kind" ${5:+"$5"}
+    in_folder n "$2" "read-$kind" >"$work/native.txt"
+    in_folder n "$3" "$4" "read-$kind" >"$work/wine.txt"
+    differing=$(diff "$work/native.txt" "$work/wine.txt" | grep -c '^<' || true)
+    echo "$differing of $(wc -l <"$work/wine.txt") values read differently"
+    if [ "$differing" -ne 0 ] || [ ! -s "$work/wine.txt" ]; then
+        diff "$work/native.txt" "$work/wine.txt" | head -40
+        exit 1
+    fi
     ;;
 *)
     mkdir "$work/n"
