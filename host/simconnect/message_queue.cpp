@@ -103,9 +103,11 @@ std::size_t standInDeliverMessages() {
             kept.push_back(std::move(message));
             continue;
         }
+        // What a message shorter than the header lacks reads as zero; a message of no bytes has
+        // no storage at all to copy from.
         SIMCONNECT_RECV header{};
-        std::memcpy(&header, message.bytes.data(),
-                    std::min<std::size_t>(sizeof header, message.size));
+        std::copy_n(message.bytes.begin(), std::min<std::size_t>(sizeof header, message.size),
+                    reinterpret_cast<uint8_t*>(&header));
         std::string what = header.dwID == simconnect::kRecvIdOpen    ? "open"
                            : header.dwID == simconnect::kRecvIdEvent ? "event"
                            : header.dwID == simconnect::kRecvIdException
