@@ -11,7 +11,8 @@
 # on a corpus of its own in the work folder (default BUILD/fuzz-run), which grows from run to
 # run. A finding's input is kept in WORK/findings/TARGET/. Per target, a dictionary
 # (tests/fuzz/dictionaries/TARGET.dict) and extra libFuzzer flags, one a line
-# (tests/fuzz/options/TARGET), are used when present.
+# (tests/fuzz/options/TARGET), are used when present. The targets' scratch folders lie in memory
+# (/dev/shm) where there is such a place, for the module's saves flush every file to disk.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,18 +22,26 @@ work=
 targets=()
 while [ $# -gt 0 ]; do
     case $1 in
-        --seconds) seconds=$2; shift 2 ;;
-        --build) build=$2; shift 2 ;;
-        --work) work=$2; shift 2 ;;
-        -h | --help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --seconds | --build | --work)
+            [ $# -ge 2 ] || { echo "run_fuzzers.sh: $1 takes a value" >&2; exit 2; }
+            case $1 in
+                --seconds) seconds=$2 ;;
+                --build) build=$2 ;;
+                --work) work=$2 ;;
+            esac
+            shift 2
+            ;;
+        -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "run_fuzzers.sh: unknown option $1" >&2; exit 2 ;;
         *) targets+=("$1"); shift ;;
     esac
 done
+# libFuzzer takes 0 seconds for no limit at all.
 case $seconds in
-    '' | *[!0-9]*) echo "run_fuzzers.sh: --seconds takes a whole number, not '$seconds'" >&2; exit 2 ;;
+    '' | *[!0-9]* | 0*) echo "run_fuzzers.sh: --seconds takes a whole number from 1, not '$seconds'" >&2; exit 2 ;;
 esac
-build=$(cd "$build" 2>/dev/null && pwd) || { echo "run_fuzzers.sh: no build folder $build" >&2; exit 2; }
+[ -d "$build" ] || { echo "run_fuzzers.sh: no build folder $build" >&2; exit 2; }
+build=$(cd "$build" && pwd)
 work=${work:-$build/fuzz-run}
 mkdir -p "$work" && work=$(cd "$work" && pwd)
 if [ ${#targets[@]} -eq 0 ]; then
@@ -42,10 +51,16 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "run_fuzzers.sh: no fuzz_* programs in $build" >&2; exit 2; }
 
+scratch=$work/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    scratch=$(mktemp -d /dev/shm/qn-fuzz-XXXXXX)
+    trap 'rm -rf "$scratch"' EXIT
+fi
+
 for target in "${targets[@]}"; do
     [ -x "$build/$target" ] || { echo "run_fuzzers.sh: no program $build/$target" >&2; exit 2; }
-    rm -rf "$work/findings/$target" "$work/tmp/$target"
-    mkdir -p "$work/corpus/$target" "$work/findings/$target" "$work/tmp/$target" "$work/logs"
+    rm -rf "$work/findings/$target" "$scratch/$target"
+    mkdir -p "$work/corpus/$target" "$work/findings/$target" "$scratch/$target" "$work/logs"
     flags=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-20}" -rss_limit_mb=2048
            -print_final_stats=1 -artifact_prefix="$work/findings/$target/")
     [ -f "$here/dictionaries/$target.dict" ] && flags+=(-dict="$here/dictionaries/$target.dict")
@@ -65,8 +80,8 @@ for target in "${targets[@]}"; do
     fi
     echo "fuzzing $target for ${seconds}s"
     (
-        cd "$work/tmp/$target" &&
-            TMPDIR="$work/tmp/$target" "$build/$target" "${flags[@]}" "${corpora[@]}" \
+        cd "$scratch/$target" &&
+            TMPDIR="$scratch/$target" "$build/$target" "${flags[@]}" "${corpora[@]}" \
                 >"$work/logs/$target.log" 2>&1
         echo $? >"$work/logs/$target.rc"
     ) &
