@@ -30,7 +30,7 @@ namespace {
 const char kModulePath[] = QN_FUZZ_MODULE_PATH;
 
 // Scenarios that ask for long runs or big files are right, but no use to a fuzzer in a hurry.
-constexpr int64_t kMostServices = 20000;
+constexpr int64_t kMostServices = 5000;
 constexpr int64_t kMostRepeatedBytes = 1 << 16;
 
 bool quickToRun(const std::vector<ScenarioLine>& lines) {

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs fuzz targets side by side, each for a bounded time, and fails on any finding: a crash, a
-# sanitizer's report, a leak, a failed check, a timeout or running out of memory.
+# sanitizer's report, a leak, a failed check, a timeout, running out of memory, or an input that
+# took seconds. (libFuzzer's timer interrupts a call that blocks, a read of a FIFO say, every
+# half timeout; the call then fails and the input only looks slow. No input of these targets
+# takes even one second otherwise.)
 #
 #   run_fuzzers.sh [--seconds N] [--build DIR] [--work DIR] [TARGET...]
 #
@@ -31,7 +34,7 @@ while [ $# -gt 0 ]; do
             esac
             shift 2
             ;;
-        -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "run_fuzzers.sh: unknown option $1" >&2; exit 2 ;;
         *) targets+=("$1"); shift ;;
     esac
@@ -61,8 +64,8 @@ for target in "${targets[@]}"; do
     [ -x "$build/$target" ] || { echo "run_fuzzers.sh: no program $build/$target" >&2; exit 2; }
     rm -rf "$work/findings/$target" "$scratch/$target"
     mkdir -p "$work/corpus/$target" "$work/findings/$target" "$scratch/$target" "$work/logs"
-    flags=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-20}" -rss_limit_mb=2048
-           -print_final_stats=1 -artifact_prefix="$work/findings/$target/")
+    flags=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -report_slow_units=2
+           -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/findings/$target/")
     [ -f "$here/dictionaries/$target.dict" ] && flags+=(-dict="$here/dictionaries/$target.dict")
     if [ -f "$here/options/$target" ]; then
         while IFS= read -r flag; do
@@ -112,7 +115,9 @@ for target in "${targets[@]}"; do
     findings=$(find "$work/findings/$target" -type f | sort)
     if [ "$rc" != 0 ] || [ -n "$findings" ]; then
         echo
-        echo "FINDING $target: exit $rc; input kept: ${findings:-none}"
+        slow=
+        grep -q '/slow-unit-' <<<"$findings" && slow=" (an input that took seconds: did a call block?)"
+        echo "FINDING $target: exit $rc$slow; input kept: ${findings:-none}"
         echo "  replay: $build/$target ${findings:-INPUT}"
         echo "  the end of its log ($work/logs/$target.log):"
         grep -v '^#[0-9]' "$work/logs/$target.log" | tail -40 | sed 's/^/    /'
