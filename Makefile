@@ -1,8 +1,11 @@
 # The two commands of a fresh Debian machine: `make demo` and `make test`. Each installs what is
 # missing, builds the native and the Windows targets, and runs; `make test` then runs the native
-# suite again built with clang under the sanitizers.
+# suite again built with clang under the sanitizers, and the fuzzers for a short while.
 
-.PHONY: demo test build bench soak pictures dist setup clean
+.PHONY: demo test build bench fuzz soak pictures dist setup clean
+
+# How long `make fuzz` runs each fuzz target, side by side.
+FUZZ_SECONDS ?= 30
 
 setup:
 	@scripts/install-deps.sh
@@ -22,6 +25,16 @@ test: build
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize --parallel $$(nproc)
+	$(MAKE) fuzz
+
+# Coverage-guided fuzzing (tests/fuzz): every fuzz target for FUZZ_SECONDS seconds, side by side,
+# after the test that the runner fails on a planted finding; fails on any finding
+# (docs/reliability.md).
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	ctest --preset fuzz
+	tests/fuzz/run_fuzzers.sh --seconds $(FUZZ_SECONDS) --build $(CURDIR)/build/fuzz
 
 # The module's instructions per event beside floors that do only the unavoidable work, its calls,
 # allocations and system calls, and times on both builds: one table (docs/performance.md).

@@ -129,7 +129,13 @@ ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::o
     });
 }
 
-ScenarioRunner::~ScenarioRunner() = default;
+// A run that stopped at an error leaves the module loaded. Its gauges and then the module go
+// first, in the order their members would go, but while the rest of the runner lives: the trace's
+// sink notes the calls of that unload in the step's calls.
+ScenarioRunner::~ScenarioRunner() {
+    gauges_.clear();
+    module_.reset();
+}
 
 bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines) {
     return check(lines) && runChecked(lines);
