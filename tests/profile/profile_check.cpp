@@ -80,6 +80,10 @@ const ProfileCase kCases[] = {
      "device", "0", 4, "5"},
     {"UTF-8 past the code page", "\xEF\xBB\xBF[Controls]\r\ndevice=\xC4\x80\xE4\xB8\xAD\xC3(\r\n",
      "Controls", "device", "0", 4, "A??"},
+    {"past the basic plane, two units each",
+     "\xEF\xBB\xBF[Controls]\r\ndevice=\xF0\x90\x80\x80"
+     "\xF4\x8F\xBF\xBF\r\n",
+     "Controls", "device", "0", 8, "????"},
     {"carriage returns alone", "[Controls]\rbutton=6\rdevice=5\r", "Controls", "device", "0", 4,
      "5"},
     {"a NUL ends a value",
