@@ -36,15 +36,19 @@ const char kStateFile[] = "Vornal/TK247/TK-247 Calls.qnst";
 const char kLeftover[] = "Vornal/TK247/~TK-247 Calls.qn0";
 
 enum class Outcome {
-    Kept,     // the file is as it was, and nothing else changed
-    Written,  // the file holds the new record
+    Kept,      // the file is as it was, and nothing else changed
+    Written,   // the file holds the new record
+    NewStart,  // the file begins with the new record and goes on with the old file's tail
 };
 
 // What is in the folder before the save.
 enum class Start {
     NoFile,
     File,
-    FileAndLeftover,  // a killed save's temporary file in the first slot
+    FileAndLeftover,            // a killed save's temporary file in the first slot
+    FileWithBitsTheUmaskTakes,  // mode 0666, which a new file under the umask 022 does not get
+    FileInClosedFolder,         // the folder takes no new file
+    LongerFileInClosedFolder,   // and the file is longer than a record
 };
 
 struct Call {
@@ -61,39 +65,35 @@ struct SaveCase {
 
 constexpr Outcome K = Outcome::Kept;
 constexpr Outcome W = Outcome::Written;
+constexpr Outcome N = Outcome::NewStart;
 
-// The save's own calls: reading the old record, following links, then the replace.
+// The save's own calls: reading the old record (and what the write needs to know of the file:
+// that it is one, its owner and bits), then the replace, which locks its new temporary file and
+// sees that the file still has its name. A temporary file that can't be created, held or given
+// the file's bits, or that can't replace it, leaves the file to be written in place; a write or a
+// flush that fails leaves it as it was.
 const SaveCase kSaveCases[] = {
     {"over_a_file",
      Start::File,
      {{"open", K, false},
+      {"fstat", K, false},
       {"read", K, false},
       {"close", W, false},
-      {"readlink", W, false},
-      {"open", K, false},
-      {"fstat", K, false},
-      {"close", W, false},
-      {"open", K, false},
-      {"flock", K, false},
-      {"lstat", K, false},
-      {"fstat", K, false},
-      {"fchown", W, false},
-      {"fchmod", K, false},
-      {"write", K, false},
+      {"open", W, false},
+      {"flock", W, false},
+      {"fstat", W, false},
+      {"pwrite", K, false},
       {"fsync", K, false},
-      {"rename", K, false},
+      {"rename", W, false},
       {"close", W, false}}},
-    // A fresh record: nothing to read, no owner or bits to keep.
+    // A fresh record: nothing to read, no owner or bits to keep, nothing to write in place.
     {"no_file_yet",
      Start::NoFile,
      {{"open", K, false},
-      {"readlink", W, false},
-      {"open", K, false},
       {"open", K, false},
       {"flock", K, false},
-      {"lstat", K, false},
       {"fstat", K, false},
-      {"write", K, false},
+      {"pwrite", K, false},
       {"fsync", K, false},
       {"rename", K, false},
       {"close", W, false}}},
@@ -101,12 +101,66 @@ const SaveCase kSaveCases[] = {
     // from going sends the save to the next slot.
     {"over_a_leftover",
      Start::FileAndLeftover,
-     {{"open", K, true},   {"read", K, true},   {"close", W, false},  {"readlink", W, false},
-      {"open", K, true},   {"fstat", K, true},  {"close", W, false},  {"open", K, true},
-      {"open", W, true},   {"flock", W, true},  {"lstat", W, true},   {"fstat", W, true},
-      {"unlink", W, true}, {"close", W, false}, {"open", K, false},   {"flock", K, false},
-      {"lstat", K, false}, {"fstat", K, false}, {"fchown", W, false}, {"fchmod", K, false},
-      {"write", K, false}, {"fsync", K, false}, {"rename", K, false}, {"close", W, false}}},
+     {{"open", K, true},
+      {"fstat", K, true},
+      {"read", K, true},
+      {"close", W, false},
+      {"open", W, true},
+      {"open", W, true},
+      {"flock", W, true},
+      {"lstat", W, true},
+      {"fstat", W, true},
+      {"unlink", W, true},
+      {"close", W, false},
+      {"open", W, false},
+      {"flock", W, false},
+      {"fstat", W, false},
+      {"pwrite", K, false},
+      {"fsync", K, false},
+      {"rename", W, false},
+      {"close", W, false}}},
+    // Bits that the new file did not get from its creation are given to it.
+    {"bits_to_keep",
+     Start::FileWithBitsTheUmaskTakes,
+     {{"open", K, false},
+      {"fstat", K, false},
+      {"read", K, false},
+      {"close", W, false},
+      {"open", W, false},
+      {"flock", W, false},
+      {"fstat", W, false},
+      {"fchmod", W, false},
+      {"pwrite", K, false},
+      {"fsync", K, false},
+      {"rename", W, false},
+      {"close", W, false}}},
+    // No temporary file: the file is written in place. A flush that fails leaves the new record
+    // there, but the save does not claim it.
+    {"in_place",
+     Start::FileInClosedFolder,
+     {{"open", K, false},
+      {"fstat", K, false},
+      {"read", K, false},
+      {"close", W, false},
+      {"open", W, false},
+      {"open", K, false},
+      {"fstat", K, false},
+      {"pwrite", K, false},
+      {"fsync", W, false},
+      {"close", W, false}}},
+    {"in_place_over_a_longer_file",
+     Start::LongerFileInClosedFolder,
+     {{"open", K, false},
+      {"fstat", K, false},
+      {"read", K, false},
+      {"close", W, false},
+      {"open", W, false},
+      {"open", K, false},
+      {"fstat", K, false},
+      {"pwrite", K, false},
+      {"ftruncate", N, false},
+      {"fsync", W, false},
+      {"close", W, false}}},
 };
 
 void PrintTo(const SaveCase& saveCase, std::ostream* out) {
@@ -130,22 +184,36 @@ class SaveCallsTest : public ::testing::Test {
         resolveCockpitReferences();
         host.setSimVar("DECISION HEIGHT", "feet", 0, 200.0);
         refreshSystemSnapshot();
+        previousUmask = umask(022);
     }
 
     void TearDown() override {
+        umask(previousUmask);
         interposer = Interposer{};
         ImportTable.serviceTable = nullptr;
     }
 
-    void prepare(Start start) {
+    // Returns what the state file holds before the save.
+    std::vector<char> prepare(Start start) {
         fs::remove_all("Vornal/TK247");
         fs::create_directories("Vornal/TK247");
+        std::vector<char> before = old;
+        if (start == Start::LongerFileInClosedFolder) {
+            before.insert(before.end(), tail.begin(), tail.end());
+        }
         if (start != Start::NoFile) {
-            writeAll(kStateFile, old);
+            writeAll(kStateFile, before);
         }
         if (start == Start::FileAndLeftover) {
             writeAll(kLeftover, pattern(0x70, 40));
         }
+        if (start == Start::FileWithBitsTheUmaskTakes) {
+            fs::permissions(kStateFile, fs::perms(0666));
+        }
+        // Root's creations aren't stopped by the folder's bits: the interposer refuses them.
+        interposer.refuseCreation =
+            start == Start::FileInClosedFolder || start == Start::LongerFileInClosedFolder;
+        return before;
     }
 
     std::vector<std::string> save(std::size_t failAt, int error = EIO) {
@@ -175,7 +243,9 @@ class SaveCallsTest : public ::testing::Test {
 
     WorkingFolder workingFolder{"save-calls"};
     PanelHost host;
+    mode_t previousUmask{};
     std::vector<char> old = pattern(0x10);
+    std::vector<char> tail = pattern(0x60, 20);
 };
 
 class SaveSystemCallTest : public SaveCallsTest, public ::testing::WithParamInterface<SaveCase> {};
@@ -191,15 +261,19 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
     const std::vector<char> written = readAll(kStateFile);
     ASSERT_EQ(written.size(), 80u);
 
+    const fs::perms bits = fs::status(kStateFile).permissions();
+    std::vector<char> newStart = written;
+    newStart.insert(newStart.end(), tail.begin(), tail.end());
+
     for (std::size_t n = 1; n <= c.calls.size(); ++n) {
         const Call& call = c.calls[n - 1];
         SCOPED_TRACE("call " + std::to_string(n) + ", " + call.name + ", fails");
-        prepare(c.start);
+        const std::vector<char> before = prepare(c.start);
         std::size_t descriptors = openDescriptors();
         save(n);
         EXPECT_EQ(openDescriptors(), descriptors);
         std::vector<std::string> expected;
-        if (call.whenItFails == Outcome::Written || c.start != Start::NoFile) {
+        if (call.whenItFails != Outcome::Kept || c.start != Start::NoFile) {
             expected.emplace_back("TK-247 Calls.qnst");
         }
         if (call.leftoverStays) {
@@ -208,8 +282,11 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
         EXPECT_EQ(namesIn("Vornal/TK247"), expected);
         if (call.whenItFails == Outcome::Written) {
             EXPECT_EQ(readAll(kStateFile), written);
+            EXPECT_EQ(fs::status(kStateFile).permissions(), bits);
+        } else if (call.whenItFails == Outcome::NewStart) {
+            EXPECT_EQ(readAll(kStateFile), newStart);
         } else if (c.start != Start::NoFile) {
-            EXPECT_EQ(readAll(kStateFile), old);
+            EXPECT_EQ(readAll(kStateFile), before);
         }
         if (call.leftoverStays) {
             EXPECT_EQ(readAll(kLeftover), pattern(0x70, 40));
@@ -225,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveSystemCallTest, ::testing::ValuesIn(kSaveCas
 // A lock or a write that a signal interrupts is made again, and the save goes through.
 TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
     const std::vector<char> written = savedRecord();
-    for (const char* name : {"flock", "write"}) {
+    for (const char* name : {"flock", "pwrite"}) {
         SCOPED_TRACE(name);
         std::size_t at = firstCall(name);
         ASSERT_GT(at, 0u);
@@ -242,7 +319,7 @@ TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
 // whole record.
 TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
     const std::vector<char> written = savedRecord();
-    std::size_t at = firstCall("write");
+    std::size_t at = firstCall("pwrite");
     prepare(Start::File);
     interposer.writesNothing = true;
     save(at, EINTR);
@@ -252,7 +329,7 @@ TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
     prepare(Start::File);
     interposer.writeLimit = 1;
     std::vector<std::string> calls = save(0);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "write"), 80);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pwrite"), 80);
     EXPECT_EQ(readAll(kStateFile), written);
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 }
