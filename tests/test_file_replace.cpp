@@ -50,7 +50,9 @@ TEST_F(FileReplaceTest, LinksAreFollowedAsFarAsOpeningFollowsThem) {
         std::string path = "chain/" + target;
         bool opens = std::ifstream(path).is_open();
         EXPECT_EQ(opens, links <= 40);
-        EXPECT_EQ(replace(path, renewed), opens);
+        WriteOutcome outcome = writeFileContents(path.c_str(), renewed.data(), renewed.size());
+        EXPECT_EQ(outcome.written, opens);
+        EXPECT_EQ(outcome.step, opens ? WriteStep::None : WriteStep::Path);
         EXPECT_EQ(readAll("chain/f"), opens ? renewed : old);
         EXPECT_TRUE(fs::is_symlink(path));
         EXPECT_EQ(namesIn("chain").size(), static_cast<std::size_t>(links) + 1);
@@ -81,12 +83,17 @@ TEST_F(FileReplaceTest, PathsAtTheLengthLimit) {
     EXPECT_EQ(readAll(longest), renewed);
     EXPECT_EQ(namesIn(folder).size(), 1u);
 
-    std::string tooLong = longest + "g";
-    EXPECT_FALSE(replace(tooLong, renewed));
-    EXPECT_FALSE(replace(std::string(5000, 'x'), renewed));
+    for (const std::string& path : {longest + "g", std::string(5000, 'x')}) {
+        WriteOutcome outcome = writeFileContents(path.c_str(), renewed.data(), renewed.size());
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.step, WriteStep::Path);
+    }
 
     fs::create_symlink(std::string(4090, 'l'), "Vornal/TK247/far.qnst");
-    EXPECT_FALSE(replace("Vornal/TK247/far.qnst", renewed));
+    WriteOutcome outcome =
+        writeFileContents("Vornal/TK247/far.qnst", renewed.data(), renewed.size());
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.step, WriteStep::Path);
     EXPECT_EQ(namesIn("."), (std::vector<std::string>{"Vornal", std::string(200, 'a')}));
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"far.qnst"});
 }
@@ -114,7 +121,9 @@ TEST_F(FileReplaceTest, ALinkThatResolvesPastThePathLimitIsRefused) {
     fs::create_symlink(text, link);
     ASSERT_GE(folder.size() + text.size(), kPathCapacity);
     ASSERT_TRUE(std::ifstream(link).is_open());
-    EXPECT_FALSE(replace(link, renewed));
+    WriteOutcome outcome = writeFileContents(link.c_str(), renewed.data(), renewed.size());
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.step, WriteStep::Path);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readAll("real.qnst"), old);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"link.qnst"});
@@ -220,6 +229,7 @@ TEST_F(FileReplaceTest, EverySlotHeldByAnotherWriter) {
     EXPECT_TRUE(outcome.written);
     EXPECT_TRUE(outcome.inPlace);
     EXPECT_EQ(outcome.replaceStep, WriteStep::SlotsBusy);
+    EXPECT_EQ(outcome.replaceError, 0);
     struct stat after {};
     ASSERT_EQ(stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);

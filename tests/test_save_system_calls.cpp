@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cockpit/cockpit_variables.h"
+#include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_file.h"
 #include "file_bytes.h"
@@ -326,41 +327,60 @@ TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
     EXPECT_EQ(readAll(kStateFile), old);
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 
-    prepare(Start::File);
-    interposer.writeLimit = 1;
-    std::vector<std::string> calls = save(0);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pwrite"), 80);
-    EXPECT_EQ(readAll(kStateFile), written);
-    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+    for (std::size_t limit : {1u, 50u}) {
+        SCOPED_TRACE("writes of at most " + std::to_string(limit));
+        prepare(Start::File);
+        interposer.writeLimit = limit;
+        std::vector<std::string> calls = save(0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "pwrite"), (80 + limit - 1) / limit);
+        EXPECT_EQ(readAll(kStateFile), written);
+        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+    }
 }
 
 // Reads that give less than asked are taken up again until the record is whole or the file ends,
 // never past the record's bytes; what the count says is what was read, whatever it held before.
+// So for the restore's read and for the save's.
 TEST_F(SaveCallsTest, ReadsThatGiveLessThanAsked) {
-    writeAll(kStateFile, pattern(0x20, 100));
-    for (std::size_t limit : {1u, 7u, 50u}) {
-        SCOPED_TRACE("reads of at most " + std::to_string(limit));
-        std::vector<char> guarded(120, '\x5a');
+    using Reader = std::function<FileRead(void*, std::size_t, std::size_t&)>;
+    FileRewrite rewrite{};
+    const std::pair<const char*, Reader> readers[] = {
+        {"readFileStart",
+         [](void* bytes, std::size_t size, std::size_t& count) {
+             return readFileStart(kStateFile, bytes, size, count);
+         }},
+        {"beginRewrite",
+         [&rewrite](void* bytes, std::size_t size, std::size_t& count) {
+             return beginRewrite(kStateFile, bytes, size, count, rewrite);
+         }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        writeAll(kStateFile, pattern(0x20, 100));
+        for (std::size_t limit : {1u, 7u, 50u}) {
+            SCOPED_TRACE("reads of at most " + std::to_string(limit));
+            std::vector<char> guarded(120, '\x5a');
+            std::size_t count = 999;
+            interposer.readLimit = limit;
+            interposer.recording = true;
+            FileRead result = read(guarded.data() + 20, 80, count);
+            interposer.recording = false;
+            EXPECT_EQ(result, FileRead::Done);
+            EXPECT_EQ(count, 80u);
+            std::vector<char> expected(120, '\x5a');
+            std::vector<char> record = pattern(0x20, 80);
+            std::copy(record.begin(), record.end(), expected.begin() + 20);
+            EXPECT_EQ(guarded, expected);
+        }
+        writeAll(kStateFile, pattern(0x20, 30));
+        std::vector<char> record(80, 0);
         std::size_t count = 999;
-        interposer.readLimit = limit;
+        interposer.readLimit = 7;
         interposer.recording = true;
-        FileRead read = readFileStart(kStateFile, guarded.data() + 20, 80, count);
+        EXPECT_EQ(read(record.data(), record.size(), count), FileRead::Done);
         interposer.recording = false;
-        EXPECT_EQ(read, FileRead::Done);
-        EXPECT_EQ(count, 80u);
-        std::vector<char> expected(120, '\x5a');
-        std::vector<char> record = pattern(0x20, 80);
-        std::copy(record.begin(), record.end(), expected.begin() + 20);
-        EXPECT_EQ(guarded, expected);
+        EXPECT_EQ(count, 30u);
     }
-    writeAll(kStateFile, pattern(0x20, 30));
-    std::vector<char> record(80, 0);
-    std::size_t count = 999;
-    interposer.readLimit = 7;
-    interposer.recording = true;
-    EXPECT_EQ(readFileStart(kStateFile, record.data(), record.size(), count), FileRead::Done);
-    interposer.recording = false;
-    EXPECT_EQ(count, 30u);
 }
 
 // Another writer's sweep takes this writer's new temporary file for a leftover in the moment
@@ -379,8 +399,10 @@ TEST_F(SaveCallsTest, AWriterWhoseNewFileIsTakenAwayMovesOnAndCrossesNothing) {
         std::vector<char> bytes = pattern(0x60, 80);
         EXPECT_EQ(::write(otherWriter, bytes.data(), bytes.size()), 80);
     };
+    std::size_t descriptors = openDescriptors();
     save(0);
     ASSERT_GE(otherWriter, 0);
+    EXPECT_EQ(openDescriptors(), descriptors + 1) << "the other writer's and no more";
     EXPECT_EQ(readAll(kStateFile), written);
     EXPECT_EQ(readAll(kLeftover), pattern(0x60, 80));
     EXPECT_EQ(namesIn("Vornal/TK247"),
@@ -389,20 +411,24 @@ TEST_F(SaveCallsTest, AWriterWhoseNewFileIsTakenAwayMovesOnAndCrossesNothing) {
 }
 
 // Run with its standard input closed, the process gets descriptor 0 from its first open: it is a
-// descriptor like any other.
+// descriptor like any other, in the replace and in place. What an earlier call left in errno
+// says nothing about an open that succeeded.
 TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
     const std::vector<char> written = savedRecord();
-    prepare(Start::FileAndLeftover);
-    int standardInput = ::dup(0);
-    ASSERT_GE(standardInput, 0);
-    ::close(0);
-    std::size_t descriptors = openDescriptors();
-    save(0);
-    EXPECT_EQ(openDescriptors(), descriptors);
-    ::dup2(standardInput, 0);
-    ::close(standardInput);
-    EXPECT_EQ(readAll(kStateFile), written);
-    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+    for (Start start : {Start::FileAndLeftover, Start::FileInClosedFolder}) {
+        prepare(start);
+        int standardInput = ::dup(0);
+        ASSERT_GE(standardInput, 0);
+        ::close(0);
+        std::size_t descriptors = openDescriptors();
+        errno = ELOOP;
+        save(0);
+        EXPECT_EQ(openDescriptors(), descriptors);
+        ::dup2(standardInput, 0);
+        ::close(standardInput);
+        EXPECT_EQ(readAll(kStateFile), written);
+        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+    }
 }
 
 // The replace says it replaced exactly when the file holds the new bytes, whichever call fails.
@@ -429,6 +455,239 @@ TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
         EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
     }
     interposer = Interposer{};
+}
+
+// What a writer is told of each failure, as qnst tells it on: whether the file holds the new
+// bytes, whether they went in place and may be there in part, which step failed and why, and
+// what kept the replace from being made.
+enum class Before { File, ClosedFolder, LongerInClosedFolder, Fifo, NoFileInClosedFolder };
+
+struct OutcomeCase {
+    const char* name;
+    Before before;
+    const char* call;  // the call that fails (nullptr: none), with EIO
+    int occurrence;    // which of the calls of that name, from 1
+    std::size_t writeLimit;
+    bool swapForFifo;  // the file becomes a FIFO with a reader just before the call
+    WriteOutcome expected;
+};
+
+constexpr WriteStep kNone = WriteStep::None;
+const OutcomeCase kOutcomeCases[] = {
+    {"no file, and a folder that takes none",
+     Before::NoFileInClosedFolder,
+     nullptr,
+     0,
+     0,
+     false,
+     {false, false, false, WriteStep::Create, EACCES, kNone, 0, false}},
+    {"replaced",
+     Before::File,
+     nullptr,
+     0,
+     0,
+     false,
+     {true, false, false, kNone, 0, kNone, 0, true}},
+    {"the file can't be opened",
+     Before::File,
+     "open",
+     1,
+     0,
+     false,
+     {false, false, false, WriteStep::Open, EIO, kNone, 0, true}},
+    {"the file can't be looked at",
+     Before::File,
+     "fstat",
+     1,
+     0,
+     false,
+     {false, false, false, WriteStep::Open, EIO, kNone, 0, true}},
+    {"a FIFO",
+     Before::Fifo,
+     nullptr,
+     0,
+     0,
+     false,
+     {false, false, false, WriteStep::NotAFile, 0, kNone, 0, true}},
+    {"no temporary file can be made",
+     Before::File,
+     "open",
+     2,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Create, EIO, true}},
+    {"the temporary file can't be locked",
+     Before::File,
+     "flock",
+     1,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Hold, EIO, true}},
+    {"the temporary file can't be looked at",
+     Before::File,
+     "fstat",
+     2,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Hold, EIO, true}},
+    {"writing the temporary file fails",
+     Before::File,
+     "pwrite",
+     1,
+     0,
+     false,
+     {false, false, false, WriteStep::Write, EIO, kNone, 0, true}},
+    {"flushing the temporary file fails",
+     Before::File,
+     "fsync",
+     1,
+     0,
+     false,
+     {false, false, false, WriteStep::Flush, EIO, kNone, 0, true}},
+    {"the temporary file can't replace the file",
+     Before::File,
+     "rename",
+     1,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Replace, EIO, true}},
+    {"in place",
+     Before::ClosedFolder,
+     nullptr,
+     0,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Create, EACCES, true}},
+    {"in place, the file can't be opened",
+     Before::ClosedFolder,
+     "open",
+     3,
+     0,
+     false,
+     {false, true, false, WriteStep::Open, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, the file can't be looked at",
+     Before::ClosedFolder,
+     "fstat",
+     2,
+     0,
+     false,
+     {false, true, false, WriteStep::Open, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, a FIFO has come to the path",
+     Before::ClosedFolder,
+     "open",
+     3,
+     0,
+     true,
+     {false, true, false, WriteStep::NotAFile, 0, WriteStep::Create, EACCES, true}},
+    {"in place, the write fails at once",
+     Before::ClosedFolder,
+     "pwrite",
+     1,
+     0,
+     false,
+     {false, true, false, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, the write is cut short",
+     Before::ClosedFolder,
+     "pwrite",
+     2,
+     40,
+     false,
+     {false, true, true, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, cutting a longer file fails",
+     Before::LongerInClosedFolder,
+     "ftruncate",
+     1,
+     0,
+     false,
+     {false, true, true, WriteStep::Truncate, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, the flush fails",
+     Before::ClosedFolder,
+     "fsync",
+     1,
+     0,
+     false,
+     {false, true, true, WriteStep::Flush, EIO, WriteStep::Create, EACCES, true}},
+};
+
+TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
+    WorkingFolder workingFolder{"replace-outcomes"};
+    const std::vector<char> old = pattern(0x10);
+    const std::vector<char> replacement = pattern(0x40);
+    int fifoReader = -1;
+    for (const OutcomeCase& c : kOutcomeCases) {
+        SCOPED_TRACE(c.name);
+        auto prepare = [&c, &old] {
+            fs::remove_all("Vornal/TK247");
+            fs::create_directories("Vornal/TK247");
+            interposer = Interposer{};
+            if (c.before == Before::Fifo) {
+                ASSERT_EQ(mkfifo(kStateFile, 0666), 0);
+                return;
+            }
+            interposer.refuseCreation = c.before != Before::File;
+            if (c.before == Before::NoFileInClosedFolder) {
+                return;
+            }
+            std::vector<char> bytes = old;
+            if (c.before == Before::LongerInClosedFolder) {
+                bytes.resize(100, 'x');
+            }
+            writeAll(kStateFile, bytes);
+        };
+        prepare();
+        interposer.writeLimit = c.writeLimit;
+        interposer.recording = true;
+        writeFileContents(kStateFile, replacement.data(), replacement.size());
+        interposer.recording = false;
+        std::vector<std::string> calls = interposer.calls;
+        prepare();
+        // A FIFO is not read: that would wait for a writer.
+        const std::vector<char> before = c.before == Before::Fifo || !fs::exists(kStateFile)
+                                             ? std::vector<char>{}
+                                             : readAll(kStateFile);
+        if (c.call != nullptr) {
+            int seen = 0;
+            for (std::size_t n = 0; n < calls.size() && interposer.failAt == 0; ++n) {
+                if (calls[n] == c.call && ++seen == c.occurrence) {
+                    interposer.failAt = n + 1;
+                }
+            }
+            ASSERT_NE(interposer.failAt, 0u) << "no such call";
+        }
+        interposer.writeLimit = c.writeLimit;
+        if (c.swapForFifo) {
+            interposer.actAt = interposer.failAt;
+            interposer.failAt = 0;
+            interposer.action = [&fifoReader] {
+                ::unlink(kStateFile);
+                ASSERT_EQ(::mkfifo(kStateFile, 0666), 0);
+                fifoReader = ::open(kStateFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            };
+        }
+        interposer.recording = true;
+        WriteOutcome outcome =
+            writeFileContents(kStateFile, replacement.data(), replacement.size());
+        interposer = Interposer{};
+        if (fifoReader >= 0) {
+            ::close(fifoReader);
+            fifoReader = -1;
+        }
+        const WriteOutcome& e = c.expected;
+        EXPECT_EQ(outcome.written, e.written);
+        EXPECT_EQ(outcome.inPlace, e.inPlace);
+        EXPECT_EQ(outcome.touched, e.touched);
+        EXPECT_EQ(outcome.step, e.step);
+        EXPECT_EQ(outcome.error, e.error);
+        EXPECT_EQ(outcome.replaceStep, e.replaceStep);
+        EXPECT_EQ(outcome.replaceError, e.replaceError);
+        EXPECT_EQ(outcome.existed, e.existed);
+        if (outcome.written) {
+            EXPECT_EQ(readAll(kStateFile), replacement);
+        } else if (!outcome.touched && !c.swapForFifo && c.before != Before::Fifo) {
+            EXPECT_EQ(readAll(kStateFile), before);
+        }
+        EXPECT_EQ(namesIn("Vornal/TK247").size(), e.existed ? 1u : 0u);
+    }
 }
 
 }  // namespace

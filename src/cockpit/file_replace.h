@@ -49,6 +49,7 @@ struct WriteOutcome {
     int error;              // the system's reason for it (errno), 0 when there is none
     WriteStep replaceStep;  // in place: what kept the replace from being made
     int replaceError;
+    bool existed;  // something was at the path before (a regular file, or what was refused)
 };
 
 // What a read for a rewrite found out about the file, for the write that follows it.
@@ -82,6 +83,7 @@ inline WriteOutcome writeFileContents(const char* path, const void* bytes, std::
     WriteOutcome refused{};
     refused.step = rewrite.refusal;
     refused.error = rewrite.refusalError;
+    refused.existed = true;
     return refused;
 }
 

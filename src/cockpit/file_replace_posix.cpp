@@ -19,13 +19,10 @@ constexpr int kMaxLinksFollowed = 40;
 // at its end is told apart rather than followed.
 constexpr int kOpenedWithCare = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Follows symbolic links at the path's end, as opening the path would, and as many of them: a
+// Follows the symbolic links at the path's end, as opening the path would, and as many of them: a
 // relative link is taken from the folder the link lies in. A dangling link gives the path of the
 // file it would create.
-bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]) {
-    if (!pathInFolder(path, std::strlen(path), "", resolved)) {
-        return false;
-    }
+bool resolveLinks(char (&resolved)[kPathCapacity]) {
     for (int followed = 0;; ++followed) {
         char link[kPathCapacity];
         ssize_t length = readlink(resolved, link, sizeof link);
@@ -131,25 +128,25 @@ bool keepOwnerAndBits(int fd, const FileRewrite& old, const struct stat& now) {
     return fchmod(fd, old.mode) == 0;
 }
 
-// Writes all the bytes at the file's start; `written` tells how many went.
-bool writeAllAt(int fd, const void* bytes, std::size_t size, std::size_t& written) {
+// Writes the bytes at the file's start, all of them unless a write fails; returns how many went.
+std::size_t writeAtStart(int fd, const void* bytes, std::size_t size) {
     const char* from = static_cast<const char*>(bytes);
-    written = 0;
+    std::size_t written = 0;
     while (written < size) {
         ssize_t wrote = pwrite(fd, from + written, size - written, static_cast<off_t>(written));
         if (wrote > 0) {
             written += static_cast<std::size_t>(wrote);
         } else if (wrote == 0 || errno != EINTR) {
-            return false;
+            break;
         }
     }
-    return true;
+    return written;
 }
 
 bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,
                       WriteOutcome& outcome) {
     char temporary[kPathCapacity];
-    int fd = -1;
+    int fd{};
     Attempt attempt{};
     mode_t mode = rewrite.exists ? static_cast<mode_t>(rewrite.mode) : 0666;
     auto create = [mode, &attempt](const char* path, int& handle) {
@@ -165,11 +162,10 @@ bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a
     // crash of the machine could leave an empty file behind the old name.
-    std::size_t written{};
     WriteStep failed = WriteStep::None;
     if (rewrite.exists && !keepOwnerAndBits(fd, rewrite, attempt.held)) {
         failed = WriteStep::KeepBits;
-    } else if (!writeAllAt(fd, bytes, size, written)) {
+    } else if (writeAtStart(fd, bytes, size) != size) {
         failed = WriteStep::Write;
     } else if (fsync(fd) != 0) {
         failed = WriteStep::Flush;
@@ -196,14 +192,15 @@ bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t siz
         return false;
     }
     struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        outcome.step = WriteStep::NotAFile;
-        close(fd);
-        return false;
-    }
     std::size_t written = 0;
     WriteStep failed = WriteStep::None;
-    if (!writeAllAt(fd, bytes, size, written)) {
+    if (fstat(fd, &status) != 0) {
+        failed = WriteStep::Open;
+    } else if (!S_ISREG(status.st_mode)) {
+        // Something else has come to the path since it was read.
+        failed = WriteStep::NotAFile;
+        errno = 0;
+    } else if ((written = writeAtStart(fd, bytes, size)) != size) {
         failed = WriteStep::Write;
     } else if (static_cast<std::size_t>(status.st_size) > size &&
                ftruncate(fd, static_cast<off_t>(size)) != 0) {
@@ -213,8 +210,8 @@ bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t siz
     }
     outcome.step = failed;
     outcome.error = failed == WriteStep::None ? 0 : errno;
-    // A write that failed at once left the file as it was.
-    outcome.touched = failed != WriteStep::None && (failed != WriteStep::Write || written > 0);
+    // Nothing is touched until the first byte is written.
+    outcome.touched = failed != WriteStep::None && written > 0;
     close(fd);
     return failed == WriteStep::None;
 }
@@ -232,7 +229,7 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
     int fd = open(rewrite.target, flags);
     if (fd < 0 && errno == ELOOP) {
         // A link: the file it names is the one rewritten, and the link stays.
-        if (!resolveLinks(path, rewrite.target)) {
+        if (!resolveLinks(rewrite.target)) {
             return refuse(rewrite, WriteStep::Path, ELOOP);
         }
         fd = open(rewrite.target, flags);
@@ -241,12 +238,16 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
         if (errno == ENOENT || errno == ENOTDIR) {
             return FileRead::Absent;
         }
-        return refuse(rewrite, WriteStep::Open, errno);
+        // A FIFO that nobody reads, or a device that isn't there.
+        return errno == ENXIO ? refuse(rewrite, WriteStep::NotAFile, 0)
+                              : refuse(rewrite, WriteStep::Open, errno);
     }
     struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    bool known = fstat(fd, &status) == 0;
+    if (!known || !S_ISREG(status.st_mode)) {
+        int error = known ? 0 : errno;
         close(fd);
-        return refuse(rewrite, WriteStep::NotAFile, 0);
+        return refuse(rewrite, known ? WriteStep::NotAFile : WriteStep::Open, error);
     }
     rewrite.exists = true;
     rewrite.owner = status.st_uid;
@@ -264,6 +265,7 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
 
 WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
     WriteOutcome outcome{};
+    outcome.existed = rewrite.exists;
     outcome.written = replaceInOneStep(rewrite, bytes, size, outcome);
     // A write or a flush that fails says the disk is in trouble: the old file is better kept whole
     // than written over in place.

@@ -188,8 +188,8 @@ bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t siz
     bool done = (wrote || fail(outcome, WriteStep::Write)) &&
                 (SetEndOfFile(file) != 0 || fail(outcome, WriteStep::Truncate)) &&
                 (FlushFileBuffers(file) != 0 || fail(outcome, WriteStep::Flush));
-    // A write that failed at once left the file as it was.
-    outcome.touched = !done && (wrote || written > 0);
+    // Nothing is touched until the first byte is written.
+    outcome.touched = !done && written > 0;
     CloseHandle(file);
     return done;
 }
@@ -253,6 +253,7 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
 
 WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
     WriteOutcome outcome{};
+    outcome.existed = rewrite.exists;
     outcome.written = replaceInOneStep(rewrite, bytes, size, outcome);
     // A write or a flush that fails says the disk is in trouble: the old file is better kept whole
     // than written over in place.

@@ -68,6 +68,14 @@ qnst_set "$file" cap10=7 && fail "qnst set reported a write to a read-only file"
 [ "$(stat -c %a "$file")" = 444 ] || fail "a read-only file changed its mode"
 only "TK-247 Perm.qnst" "read-only"
 
+# A file that may be written but not read: the save can't know what it holds and writes nothing;
+# `qnst new --force` needs no old bytes and writes it, as a plain write would.
+put "$file" 200
+as_nobody "$qnst_program" new --force "$file" 2>/dev/null || fail "qnst new --force failed on a write-only file"
+[ "$(od -An -v -tx1 "$file" | tr -d ' \n' | cut -c 129-132)" = 0100 ] ||
+    fail "qnst new --force did not write a write-only file"
+[ "$(stat -c %a "$file")" = 200 ] || fail "qnst new --force changed mode 200 to $(stat -c %a "$file")"
+
 # Written files keep their permission bits.
 put "$file" 640
 save || fail "stf-sim failed"

@@ -234,8 +234,10 @@ bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
         why =
             "it can't be replaced in one step, as " + replace + ", nor written in place, as " + why;
     }
-    std::fprintf(stderr, "qnst: can't write %s: %s; %s\n", path.c_str(), why.c_str(),
-                 outcome.touched ? "it may hold part of the new record" : "it is unchanged");
+    const char* now = outcome.touched   ? "it may hold part of the new record"
+                      : outcome.existed ? "it is unchanged"
+                                        : "no file was made";
+    std::fprintf(stderr, "qnst: can't write %s: %s; %s\n", path.c_str(), why.c_str(), now);
     return false;
 }
 
