@@ -460,7 +460,14 @@ TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
 // What a writer is told of each failure, as qnst tells it on: whether the file holds the new
 // bytes, whether they went in place and may be there in part, which step failed and why, and
 // what kept the replace from being made.
-enum class Before { File, ClosedFolder, LongerInClosedFolder, Fifo, NoFileInClosedFolder };
+enum class Before {
+    File,
+    ClosedFolder,
+    LongerInClosedFolder,
+    Fifo,
+    FifoSomebodyReads,
+    NoFileInClosedFolder,
+};
 
 struct OutcomeCase {
     const char* name;
@@ -593,6 +600,20 @@ const OutcomeCase kOutcomeCases[] = {
      40,
      false,
      {false, true, true, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
+    {"a FIFO somebody reads",
+     Before::FifoSomebodyReads,
+     nullptr,
+     0,
+     0,
+     false,
+     {false, false, false, WriteStep::NotAFile, 0, kNone, 0, true}},
+    {"in place, the write stops after its first byte",
+     Before::ClosedFolder,
+     "pwrite",
+     2,
+     1,
+     false,
+     {false, true, true, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
     {"in place, cutting a longer file fails",
      Before::LongerInClosedFolder,
      "ftruncate",
@@ -616,12 +637,19 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
     int fifoReader = -1;
     for (const OutcomeCase& c : kOutcomeCases) {
         SCOPED_TRACE(c.name);
-        auto prepare = [&c, &old] {
+        auto prepare = [&c, &old, &fifoReader] {
             fs::remove_all("Vornal/TK247");
             fs::create_directories("Vornal/TK247");
             interposer = Interposer{};
-            if (c.before == Before::Fifo) {
+            if (fifoReader >= 0) {
+                ::close(fifoReader);
+                fifoReader = -1;
+            }
+            if (c.before == Before::Fifo || c.before == Before::FifoSomebodyReads) {
                 ASSERT_EQ(mkfifo(kStateFile, 0666), 0);
+                if (c.before == Before::FifoSomebodyReads) {
+                    fifoReader = ::open(kStateFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                }
                 return;
             }
             interposer.refuseCreation = c.before != Before::File;
@@ -642,9 +670,9 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
         std::vector<std::string> calls = interposer.calls;
         prepare();
         // A FIFO is not read: that would wait for a writer.
-        const std::vector<char> before = c.before == Before::Fifo || !fs::exists(kStateFile)
-                                             ? std::vector<char>{}
-                                             : readAll(kStateFile);
+        const bool fifo = c.before == Before::Fifo || c.before == Before::FifoSomebodyReads;
+        const std::vector<char> before =
+            fifo || !fs::exists(kStateFile) ? std::vector<char>{} : readAll(kStateFile);
         if (c.call != nullptr) {
             int seen = 0;
             for (std::size_t n = 0; n < calls.size() && interposer.failAt == 0; ++n) {
@@ -683,7 +711,7 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
         EXPECT_EQ(outcome.existed, e.existed);
         if (outcome.written) {
             EXPECT_EQ(readAll(kStateFile), replacement);
-        } else if (!outcome.touched && !c.swapForFifo && c.before != Before::Fifo) {
+        } else if (!outcome.touched && !c.swapForFifo && !fifo) {
             EXPECT_EQ(readAll(kStateFile), before);
         }
         EXPECT_EQ(namesIn("Vornal/TK247").size(), e.existed ? 1u : 0u);
