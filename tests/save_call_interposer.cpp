@@ -41,7 +41,8 @@ int __real_lstat(const char* path, struct stat* status);
 int __real_flock(int fd, int operation);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 int __real_fchmod(int fd, mode_t mode);
-ssize_t __real_write(int fd, const void* bytes, size_t size);
+ssize_t __real_pwrite(int fd, const void* bytes, size_t size, off_t offset);
+int __real_ftruncate(int fd, off_t length);
 ssize_t __real_read(int fd, void* bytes, size_t size);
 int __real_fsync(int fd);
 int __real_rename(const char* from, const char* to);
@@ -56,7 +57,14 @@ int __wrap_open(const char* path, int flags, ...) {
     // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
     va_end(args);
-    return failsNow("open") ? -1 : __real_open(path, flags, mode);
+    if (failsNow("open")) {
+        return -1;
+    }
+    if (interposer.recording && interposer.refuseCreation && (flags & O_CREAT) != 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return __real_open(path, flags, mode);
 }
 int __wrap_close(int fd) {
     if (failsNow("close")) {
@@ -80,14 +88,17 @@ int __wrap_fchown(int fd, uid_t owner, gid_t group) {
 int __wrap_fchmod(int fd, mode_t mode) {
     return failsNow("fchmod") ? -1 : __real_fchmod(fd, mode);
 }
-ssize_t __wrap_write(int fd, const void* bytes, size_t size) {
-    if (failsNow("write")) {
+ssize_t __wrap_pwrite(int fd, const void* bytes, size_t size, off_t offset) {
+    if (failsNow("pwrite")) {
         return interposer.writesNothing ? 0 : -1;
     }
     if (interposer.recording && interposer.writeLimit > 0) {
         size = std::min(size, interposer.writeLimit);
     }
-    return __real_write(fd, bytes, size);
+    return __real_pwrite(fd, bytes, size, offset);
+}
+int __wrap_ftruncate(int fd, off_t length) {
+    return failsNow("ftruncate") ? -1 : __real_ftruncate(fd, length);
 }
 int __wrap_fsync(int fd) {
     return failsNow("fsync") ? -1 : __real_fsync(fd);

@@ -17,8 +17,10 @@ struct Interposer {
     bool writesNothing = false;  // the failing write returns 0 instead of -1
     std::size_t actAt = 0;       // 1-based: `action` runs just before this call
     std::function<void()> action;
-    std::size_t writeLimit = 0;  // the most a write takes at once; 0: all
-    std::size_t readLimit = 0;   // the most a read gives at once; 0: all
+    bool refuseCreation = false;  // every open that would create a file is refused (EACCES),
+                                  // as a folder that takes no new file refuses it
+    std::size_t writeLimit = 0;   // the most a write takes at once; 0: all
+    std::size_t readLimit = 0;    // the most a read gives at once; 0: all
     std::vector<std::string> calls;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "cockpit/temporary_names.h"
 #include "file_bytes.h"
@@ -49,7 +50,9 @@ TEST_F(FileReplaceTest, LinksAreFollowedAsFarAsOpeningFollowsThem) {
         std::string path = "chain/" + target;
         bool opens = std::ifstream(path).is_open();
         EXPECT_EQ(opens, links <= 40);
-        EXPECT_EQ(replace(path, renewed), opens);
+        WriteOutcome outcome = writeFileContents(path.c_str(), renewed.data(), renewed.size());
+        EXPECT_EQ(outcome.written, opens);
+        EXPECT_EQ(outcome.step, opens ? WriteStep::None : WriteStep::Path);
         EXPECT_EQ(readAll("chain/f"), opens ? renewed : old);
         EXPECT_TRUE(fs::is_symlink(path));
         EXPECT_EQ(namesIn("chain").size(), static_cast<std::size_t>(links) + 1);
@@ -80,12 +83,17 @@ TEST_F(FileReplaceTest, PathsAtTheLengthLimit) {
     EXPECT_EQ(readAll(longest), renewed);
     EXPECT_EQ(namesIn(folder).size(), 1u);
 
-    std::string tooLong = longest + "g";
-    EXPECT_FALSE(replace(tooLong, renewed));
-    EXPECT_FALSE(replace(std::string(5000, 'x'), renewed));
+    for (const std::string& path : {longest + "g", std::string(5000, 'x')}) {
+        WriteOutcome outcome = writeFileContents(path.c_str(), renewed.data(), renewed.size());
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.step, WriteStep::Path);
+    }
 
     fs::create_symlink(std::string(4090, 'l'), "Vornal/TK247/far.qnst");
-    EXPECT_FALSE(replace("Vornal/TK247/far.qnst", renewed));
+    WriteOutcome outcome =
+        writeFileContents("Vornal/TK247/far.qnst", renewed.data(), renewed.size());
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.step, WriteStep::Path);
     EXPECT_EQ(namesIn("."), (std::vector<std::string>{"Vornal", std::string(200, 'a')}));
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"far.qnst"});
 }
@@ -113,7 +121,9 @@ TEST_F(FileReplaceTest, ALinkThatResolvesPastThePathLimitIsRefused) {
     fs::create_symlink(text, link);
     ASSERT_GE(folder.size() + text.size(), kPathCapacity);
     ASSERT_TRUE(std::ifstream(link).is_open());
-    EXPECT_FALSE(replace(link, renewed));
+    WriteOutcome outcome = writeFileContents(link.c_str(), renewed.data(), renewed.size());
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.step, WriteStep::Path);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readAll("real.qnst"), old);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"link.qnst"});
@@ -160,22 +170,47 @@ TEST_F(FileReplaceTest, PermissionBits) {
     }
 }
 
-// Root's save of someone else's file leaves it theirs, as a plain write would.
+// Root's save of someone else's file leaves it theirs, with all its bits, as a plain write would:
+// a change of owner clears the set-user and set-group bits, which come back; a folder whose group
+// new files take (set-group) doesn't give the file its group.
 TEST_F(FileReplaceTest, RootKeepsTheFilesOwner) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can give a file away";
     }
-    writeAll("Vornal/TK247/owned.qnst", old);
-    ASSERT_EQ(chown("Vornal/TK247/owned.qnst", 65534, 65534), 0);
-    EXPECT_TRUE(replace("Vornal/TK247/owned.qnst", renewed));
-    struct stat status {};
-    ASSERT_EQ(stat("Vornal/TK247/owned.qnst", &status), 0);
-    EXPECT_EQ(status.st_uid, 65534u);
-    EXPECT_EQ(status.st_gid, 65534u);
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool groupFolder;
+    } cases[] = {
+        {"someone else's", 65534, 65534, 0644, false},
+        {"someone else's, set-user and set-group", 65534, 65534, 06755, false},
+        {"root's, in a folder whose group new files take", 0, 0, 0644, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("Vornal/TK247");
+        fs::create_directories("Vornal/TK247");
+        if (c.groupFolder) {
+            ASSERT_EQ(chown("Vornal/TK247", 0, 65534), 0);
+            ASSERT_EQ(chmod("Vornal/TK247", 02755), 0);
+        }
+        writeAll("Vornal/TK247/owned.qnst", old);
+        ASSERT_EQ(chown("Vornal/TK247/owned.qnst", c.owner, c.group), 0);
+        ASSERT_EQ(chmod("Vornal/TK247/owned.qnst", c.mode), 0);
+        EXPECT_TRUE(replace("Vornal/TK247/owned.qnst", renewed));
+        EXPECT_EQ(readAll("Vornal/TK247/owned.qnst"), renewed);
+        struct stat status {};
+        ASSERT_EQ(stat("Vornal/TK247/owned.qnst", &status), 0);
+        EXPECT_EQ(status.st_uid, c.owner);
+        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+    }
 }
 
-// With every slot held by a writer at work, a save has nowhere to write: it fails and touches
-// nothing, neither the file nor the other writers' temporary files.
+// With every slot held by a writer at work, the replace can't be made: the file is written in
+// place, and the other writers' temporary files are left as they are.
 TEST_F(FileReplaceTest, EverySlotHeldByAnotherWriter) {
     const std::string target = "Vornal/TK247/Busy.qnst";
     writeAll(target, old);
@@ -188,8 +223,17 @@ TEST_F(FileReplaceTest, EverySlotHeldByAnotherWriter) {
         ASSERT_EQ(flock(fd, LOCK_EX), 0);
         holders.push_back(fd);
     }
-    EXPECT_FALSE(replace(target, renewed));
-    EXPECT_EQ(readAll(target), old);
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    WriteOutcome outcome = writeFileContents(target.c_str(), renewed.data(), renewed.size());
+    EXPECT_TRUE(outcome.written);
+    EXPECT_TRUE(outcome.inPlace);
+    EXPECT_EQ(outcome.replaceStep, WriteStep::SlotsBusy);
+    EXPECT_EQ(outcome.replaceError, 0);
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readAll(target), renewed);
     EXPECT_EQ(namesIn("Vornal/TK247").size(), kTemporarySlots + 1);
     for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
         char temporary[kPathCapacity];
@@ -200,8 +244,10 @@ TEST_F(FileReplaceTest, EverySlotHeldByAnotherWriter) {
     // One writer done: its slot is free, and the save takes it.
     close(holders.back());
     holders.pop_back();
-    EXPECT_TRUE(replace(target, renewed));
-    EXPECT_EQ(readAll(target), renewed);
+    outcome = writeFileContents(target.c_str(), old.data(), old.size());
+    EXPECT_TRUE(outcome.written);
+    EXPECT_FALSE(outcome.inPlace);
+    EXPECT_EQ(readAll(target), old);
     EXPECT_EQ(namesIn("Vornal/TK247").size(), kTemporarySlots);
     for (int fd : holders) {
         close(fd);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/file_replace.h"
 #include "module_fixture.h"
 #include "working_folder.h"
 
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kQnstSets = 150;
+constexpr int kWriters = 3;
+constexpr int kWritesEach = 1500;
 
 std::vector<unsigned char> readAll(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -124,6 +127,54 @@ TEST_F(SaveConcurrencyTest, TheModuleAndQnstSavingTwoFilesOfOneFolderKeepToTheir
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Other.qnst", "TK-247 Mine.qnst"}));
+}
+
+// Writers of one state file at once: three processes replacing it again and again, qnst setting
+// a field of it run after run, and the module saving it. Each sweeps the others' temporary files
+// when it finds one in its slot, so each may find its own new file swept in the moment before its
+// lock; none may lose a write for it, and nothing but the state file may be left.
+TEST_F(SaveConcurrencyTest, WritersOfOneFileLoseNoWrite) {
+    writeAll(mine, pattern(0x10));
+    connectMine();
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t writer = fork();
+        ASSERT_NE(writer, -1);
+        if (writer == 0) {
+            const std::vector<unsigned char> bytes = pattern(static_cast<unsigned char>(0x20 + w));
+            int lost = 0;
+            for (int n = 0; n < kWritesEach; ++n) {
+                lost += writeFileContents(mine.c_str(), bytes.data(), bytes.size()).written ? 0 : 1;
+            }
+            _exit(lost > 100 ? 100 : lost);
+        }
+        writers.push_back(writer);
+    }
+    pid_t qnst = fork();
+    ASSERT_NE(qnst, -1);
+    if (qnst == 0) {
+        rewriteInALoop(mine.c_str());
+    }
+    int saves = 0;
+    int status = 0;
+    while (waitpid(qnst, &status, WNOHANG) == 0) {
+        host.raiseKeyEvent(65575, 0);
+        ++saves;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "qnst set runs that failed";
+    for (pid_t writer : writers) {
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "writes that one writer lost";
+    }
+    EXPECT_GT(saves, 10) << "the module's saves hardly overlapped the other writers";
+    EXPECT_EQ(readAll(mine).size(), 80u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("Vornal/TK247")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"TK-247 Mine.qnst"});
 }
 
 // A temporary file of the same state file that its writer still holds (locks it) is another

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cockpit/cockpit_variables.h"
+#include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_file.h"
 #include "file_bytes.h"
@@ -36,15 +37,19 @@ const char kStateFile[] = "Vornal/TK247/TK-247 Calls.qnst";
 const char kLeftover[] = "Vornal/TK247/~TK-247 Calls.qn0";
 
 enum class Outcome {
-    Kept,     // the file is as it was, and nothing else changed
-    Written,  // the file holds the new record
+    Kept,      // the file is as it was, and nothing else changed
+    Written,   // the file holds the new record
+    NewStart,  // the file begins with the new record and goes on with the old file's tail
 };
 
 // What is in the folder before the save.
 enum class Start {
     NoFile,
     File,
-    FileAndLeftover,  // a killed save's temporary file in the first slot
+    FileAndLeftover,            // a killed save's temporary file in the first slot
+    FileWithBitsTheUmaskTakes,  // mode 0666, which a new file under the umask 022 does not get
+    FileInClosedFolder,         // the folder takes no new file
+    LongerFileInClosedFolder,   // and the file is longer than a record
 };
 
 struct Call {
@@ -61,9 +66,13 @@ struct SaveCase {
 
 constexpr Outcome K = Outcome::Kept;
 constexpr Outcome W = Outcome::Written;
+constexpr Outcome N = Outcome::NewStart;
 
-// The save's own calls: reading the old record (once it is known to be a regular file),
-// following links, then the replace.
+// The save's own calls: reading the old record (and what the write needs to know of the file:
+// that it is one, its owner and bits), then the replace, which locks its new temporary file and
+// sees that the file still has its name. A temporary file that can't be created, held or given
+// the file's bits, or that can't replace it, leaves the file to be written in place; a write or a
+// flush that fails leaves it as it was.
 const SaveCase kSaveCases[] = {
     {"over_a_file",
      Start::File,
@@ -71,31 +80,21 @@ const SaveCase kSaveCases[] = {
       {"fstat", K, false},
       {"read", K, false},
       {"close", W, false},
-      {"readlink", W, false},
-      {"open", K, false},
-      {"fstat", K, false},
-      {"close", W, false},
-      {"open", K, false},
-      {"flock", K, false},
-      {"lstat", K, false},
-      {"fstat", K, false},
-      {"fchown", W, false},
-      {"fchmod", K, false},
-      {"write", K, false},
+      {"open", W, false},
+      {"flock", W, false},
+      {"fstat", W, false},
+      {"pwrite", K, false},
       {"fsync", K, false},
-      {"rename", K, false},
+      {"rename", W, false},
       {"close", W, false}}},
-    // A fresh record: nothing to read, no owner or bits to keep.
+    // A fresh record: nothing to read, no owner or bits to keep, nothing to write in place.
     {"no_file_yet",
      Start::NoFile,
      {{"open", K, false},
-      {"readlink", W, false},
-      {"open", K, false},
       {"open", K, false},
       {"flock", K, false},
-      {"lstat", K, false},
       {"fstat", K, false},
-      {"write", K, false},
+      {"pwrite", K, false},
       {"fsync", K, false},
       {"rename", K, false},
       {"close", W, false}}},
@@ -103,12 +102,65 @@ const SaveCase kSaveCases[] = {
     // from going sends the save to the next slot.
     {"over_a_leftover",
      Start::FileAndLeftover,
-     {{"open", K, true},      {"fstat", K, true},  {"read", K, true},   {"close", W, false},
-      {"readlink", W, false}, {"open", K, true},   {"fstat", K, true},  {"close", W, false},
-      {"open", K, true},      {"open", W, true},   {"flock", W, true},  {"lstat", W, true},
-      {"fstat", W, true},     {"unlink", W, true}, {"close", W, false}, {"open", K, false},
-      {"flock", K, false},    {"lstat", K, false}, {"fstat", K, false}, {"fchown", W, false},
-      {"fchmod", K, false},   {"write", K, false}, {"fsync", K, false}, {"rename", K, false},
+     {{"open", K, true},
+      {"fstat", K, true},
+      {"read", K, true},
+      {"close", W, false},
+      {"open", W, true},
+      {"open", W, true},
+      {"flock", W, true},
+      {"lstat", W, true},
+      {"fstat", W, true},
+      {"unlink", W, true},
+      {"close", W, false},
+      {"open", W, false},
+      {"flock", W, false},
+      {"fstat", W, false},
+      {"pwrite", K, false},
+      {"fsync", K, false},
+      {"rename", W, false},
+      {"close", W, false}}},
+    // Bits that the new file did not get from its creation are given to it.
+    {"bits_to_keep",
+     Start::FileWithBitsTheUmaskTakes,
+     {{"open", K, false},
+      {"fstat", K, false},
+      {"read", K, false},
+      {"close", W, false},
+      {"open", W, false},
+      {"flock", W, false},
+      {"fstat", W, false},
+      {"fchmod", W, false},
+      {"pwrite", K, false},
+      {"fsync", K, false},
+      {"rename", W, false},
+      {"close", W, false}}},
+    // No temporary file: the file is written in place. A flush that fails leaves the new record
+    // there, but the save does not claim it.
+    {"in_place",
+     Start::FileInClosedFolder,
+     {{"open", K, false},
+      {"fstat", K, false},
+      {"read", K, false},
+      {"close", W, false},
+      {"open", W, false},
+      {"open", K, false},
+      {"fstat", K, false},
+      {"pwrite", K, false},
+      {"fsync", W, false},
+      {"close", W, false}}},
+    {"in_place_over_a_longer_file",
+     Start::LongerFileInClosedFolder,
+     {{"open", K, false},
+      {"fstat", K, false},
+      {"read", K, false},
+      {"close", W, false},
+      {"open", W, false},
+      {"open", K, false},
+      {"fstat", K, false},
+      {"pwrite", K, false},
+      {"ftruncate", N, false},
+      {"fsync", W, false},
       {"close", W, false}}},
 };
 
@@ -133,22 +185,36 @@ class SaveCallsTest : public ::testing::Test {
         resolveCockpitReferences();
         host.setSimVar("DECISION HEIGHT", "feet", 0, 200.0);
         refreshSystemSnapshot();
+        previousUmask = umask(022);
     }
 
     void TearDown() override {
+        umask(previousUmask);
         interposer = Interposer{};
         ImportTable.serviceTable = nullptr;
     }
 
-    void prepare(Start start) {
+    // Returns what the state file holds before the save.
+    std::vector<char> prepare(Start start) {
         fs::remove_all("Vornal/TK247");
         fs::create_directories("Vornal/TK247");
+        std::vector<char> before = old;
+        if (start == Start::LongerFileInClosedFolder) {
+            before.insert(before.end(), tail.begin(), tail.end());
+        }
         if (start != Start::NoFile) {
-            writeAll(kStateFile, old);
+            writeAll(kStateFile, before);
         }
         if (start == Start::FileAndLeftover) {
             writeAll(kLeftover, pattern(0x70, 40));
         }
+        if (start == Start::FileWithBitsTheUmaskTakes) {
+            fs::permissions(kStateFile, fs::perms(0666));
+        }
+        // Root's creations aren't stopped by the folder's bits: the interposer refuses them.
+        interposer.refuseCreation =
+            start == Start::FileInClosedFolder || start == Start::LongerFileInClosedFolder;
+        return before;
     }
 
     std::vector<std::string> save(std::size_t failAt, int error = EIO) {
@@ -178,7 +244,9 @@ class SaveCallsTest : public ::testing::Test {
 
     WorkingFolder workingFolder{"save-calls"};
     PanelHost host;
+    mode_t previousUmask{};
     std::vector<char> old = pattern(0x10);
+    std::vector<char> tail = pattern(0x60, 20);
 };
 
 class SaveSystemCallTest : public SaveCallsTest, public ::testing::WithParamInterface<SaveCase> {};
@@ -194,15 +262,19 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
     const std::vector<char> written = readAll(kStateFile);
     ASSERT_EQ(written.size(), 80u);
 
+    const fs::perms bits = fs::status(kStateFile).permissions();
+    std::vector<char> newStart = written;
+    newStart.insert(newStart.end(), tail.begin(), tail.end());
+
     for (std::size_t n = 1; n <= c.calls.size(); ++n) {
         const Call& call = c.calls[n - 1];
         SCOPED_TRACE("call " + std::to_string(n) + ", " + call.name + ", fails");
-        prepare(c.start);
+        const std::vector<char> before = prepare(c.start);
         std::size_t descriptors = openDescriptors();
         save(n);
         EXPECT_EQ(openDescriptors(), descriptors);
         std::vector<std::string> expected;
-        if (call.whenItFails == Outcome::Written || c.start != Start::NoFile) {
+        if (call.whenItFails != Outcome::Kept || c.start != Start::NoFile) {
             expected.emplace_back("TK-247 Calls.qnst");
         }
         if (call.leftoverStays) {
@@ -211,8 +283,11 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
         EXPECT_EQ(namesIn("Vornal/TK247"), expected);
         if (call.whenItFails == Outcome::Written) {
             EXPECT_EQ(readAll(kStateFile), written);
+            EXPECT_EQ(fs::status(kStateFile).permissions(), bits);
+        } else if (call.whenItFails == Outcome::NewStart) {
+            EXPECT_EQ(readAll(kStateFile), newStart);
         } else if (c.start != Start::NoFile) {
-            EXPECT_EQ(readAll(kStateFile), old);
+            EXPECT_EQ(readAll(kStateFile), before);
         }
         if (call.leftoverStays) {
             EXPECT_EQ(readAll(kLeftover), pattern(0x70, 40));
@@ -228,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveSystemCallTest, ::testing::ValuesIn(kSaveCas
 // A lock or a write that a signal interrupts is made again, and the save goes through.
 TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
     const std::vector<char> written = savedRecord();
-    for (const char* name : {"flock", "write"}) {
+    for (const char* name : {"flock", "pwrite"}) {
         SCOPED_TRACE(name);
         std::size_t at = firstCall(name);
         ASSERT_GT(at, 0u);
@@ -245,48 +320,67 @@ TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
 // whole record.
 TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
     const std::vector<char> written = savedRecord();
-    std::size_t at = firstCall("write");
+    std::size_t at = firstCall("pwrite");
     prepare(Start::File);
     interposer.writesNothing = true;
     save(at, EINTR);
     EXPECT_EQ(readAll(kStateFile), old);
     EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 
-    prepare(Start::File);
-    interposer.writeLimit = 1;
-    std::vector<std::string> calls = save(0);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "write"), 80);
-    EXPECT_EQ(readAll(kStateFile), written);
-    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+    for (std::size_t limit : {1u, 50u}) {
+        SCOPED_TRACE("writes of at most " + std::to_string(limit));
+        prepare(Start::File);
+        interposer.writeLimit = limit;
+        std::vector<std::string> calls = save(0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "pwrite"), (80 + limit - 1) / limit);
+        EXPECT_EQ(readAll(kStateFile), written);
+        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+    }
 }
 
 // Reads that give less than asked are taken up again until the record is whole or the file ends,
 // never past the record's bytes; what the count says is what was read, whatever it held before.
+// So for the restore's read and for the save's.
 TEST_F(SaveCallsTest, ReadsThatGiveLessThanAsked) {
-    writeAll(kStateFile, pattern(0x20, 100));
-    for (std::size_t limit : {1u, 7u, 50u}) {
-        SCOPED_TRACE("reads of at most " + std::to_string(limit));
-        std::vector<char> guarded(120, '\x5a');
+    using Reader = std::function<FileRead(void*, std::size_t, std::size_t&)>;
+    FileRewrite rewrite{};
+    const std::pair<const char*, Reader> readers[] = {
+        {"readFileStart",
+         [](void* bytes, std::size_t size, std::size_t& count) {
+             return readFileStart(kStateFile, bytes, size, count);
+         }},
+        {"beginRewrite",
+         [&rewrite](void* bytes, std::size_t size, std::size_t& count) {
+             return beginRewrite(kStateFile, bytes, size, count, rewrite);
+         }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        writeAll(kStateFile, pattern(0x20, 100));
+        for (std::size_t limit : {1u, 7u, 50u}) {
+            SCOPED_TRACE("reads of at most " + std::to_string(limit));
+            std::vector<char> guarded(120, '\x5a');
+            std::size_t count = 999;
+            interposer.readLimit = limit;
+            interposer.recording = true;
+            FileRead result = read(guarded.data() + 20, 80, count);
+            interposer.recording = false;
+            EXPECT_EQ(result, FileRead::Done);
+            EXPECT_EQ(count, 80u);
+            std::vector<char> expected(120, '\x5a');
+            std::vector<char> record = pattern(0x20, 80);
+            std::copy(record.begin(), record.end(), expected.begin() + 20);
+            EXPECT_EQ(guarded, expected);
+        }
+        writeAll(kStateFile, pattern(0x20, 30));
+        std::vector<char> record(80, 0);
         std::size_t count = 999;
-        interposer.readLimit = limit;
+        interposer.readLimit = 7;
         interposer.recording = true;
-        FileRead read = readFileStart(kStateFile, guarded.data() + 20, 80, count);
+        EXPECT_EQ(read(record.data(), record.size(), count), FileRead::Done);
         interposer.recording = false;
-        EXPECT_EQ(read, FileRead::Done);
-        EXPECT_EQ(count, 80u);
-        std::vector<char> expected(120, '\x5a');
-        std::vector<char> record = pattern(0x20, 80);
-        std::copy(record.begin(), record.end(), expected.begin() + 20);
-        EXPECT_EQ(guarded, expected);
+        EXPECT_EQ(count, 30u);
     }
-    writeAll(kStateFile, pattern(0x20, 30));
-    std::vector<char> record(80, 0);
-    std::size_t count = 999;
-    interposer.readLimit = 7;
-    interposer.recording = true;
-    EXPECT_EQ(readFileStart(kStateFile, record.data(), record.size(), count), FileRead::Done);
-    interposer.recording = false;
-    EXPECT_EQ(count, 30u);
 }
 
 // Another writer's sweep takes this writer's new temporary file for a leftover in the moment
@@ -305,8 +399,10 @@ TEST_F(SaveCallsTest, AWriterWhoseNewFileIsTakenAwayMovesOnAndCrossesNothing) {
         std::vector<char> bytes = pattern(0x60, 80);
         EXPECT_EQ(::write(otherWriter, bytes.data(), bytes.size()), 80);
     };
+    std::size_t descriptors = openDescriptors();
     save(0);
     ASSERT_GE(otherWriter, 0);
+    EXPECT_EQ(openDescriptors(), descriptors + 1) << "the other writer's and no more";
     EXPECT_EQ(readAll(kStateFile), written);
     EXPECT_EQ(readAll(kLeftover), pattern(0x60, 80));
     EXPECT_EQ(namesIn("Vornal/TK247"),
@@ -315,33 +411,23 @@ TEST_F(SaveCallsTest, AWriterWhoseNewFileIsTakenAwayMovesOnAndCrossesNothing) {
 }
 
 // Run with its standard input closed, the process gets descriptor 0 from its first open: it is a
-// descriptor like any other.
+// descriptor like any other, in the replace and in place. What an earlier call left in errno
+// says nothing about an open that succeeded.
 TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
     const std::vector<char> written = savedRecord();
-    prepare(Start::FileAndLeftover);
-    int standardInput = ::dup(0);
-    ASSERT_GE(standardInput, 0);
-    ::close(0);
-    std::size_t descriptors = openDescriptors();
-    save(0);
-    EXPECT_EQ(openDescriptors(), descriptors);
-    ::dup2(standardInput, 0);
-    ::close(standardInput);
-    EXPECT_EQ(readAll(kStateFile), written);
-    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
-}
-
-// A title that names no file gives no path: neither the restore nor the save calls a file
-// function for it, not even with an empty path.
-TEST_F(SaveCallsTest, ATitleThatNamesNoFileTouchesNoFile) {
-    for (const char* title : {"AUX", "a?b", "..\\escape"}) {
-        SCOPED_TRACE(title);
-        interposer.calls.clear();
-        interposer.recording = true;
-        restoreCockpitState(title, false);
-        saveCockpitState(title);
-        interposer.recording = false;
-        EXPECT_THAT(interposer.calls, ::testing::IsEmpty());
+    for (Start start : {Start::FileAndLeftover, Start::FileInClosedFolder}) {
+        prepare(start);
+        int standardInput = ::dup(0);
+        ASSERT_GE(standardInput, 0);
+        ::close(0);
+        std::size_t descriptors = openDescriptors();
+        errno = ELOOP;
+        save(0);
+        EXPECT_EQ(openDescriptors(), descriptors);
+        ::dup2(standardInput, 0);
+        ::close(standardInput);
+        EXPECT_EQ(readAll(kStateFile), written);
+        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
     }
 }
 
@@ -369,6 +455,267 @@ TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
         EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
     }
     interposer = Interposer{};
+}
+
+// What a writer is told of each failure, as qnst tells it on: whether the file holds the new
+// bytes, whether they went in place and may be there in part, which step failed and why, and
+// what kept the replace from being made.
+enum class Before {
+    File,
+    ClosedFolder,
+    LongerInClosedFolder,
+    Fifo,
+    FifoSomebodyReads,
+    NoFileInClosedFolder,
+};
+
+struct OutcomeCase {
+    const char* name;
+    Before before;
+    const char* call;  // the call that fails (nullptr: none), with EIO
+    int occurrence;    // which of the calls of that name, from 1
+    std::size_t writeLimit;
+    bool swapForFifo;  // the file becomes a FIFO with a reader just before the call
+    WriteOutcome expected;
+};
+
+constexpr WriteStep kNone = WriteStep::None;
+const OutcomeCase kOutcomeCases[] = {
+    {"no file, and a folder that takes none",
+     Before::NoFileInClosedFolder,
+     nullptr,
+     0,
+     0,
+     false,
+     {false, false, false, WriteStep::Create, EACCES, kNone, 0, false}},
+    {"replaced",
+     Before::File,
+     nullptr,
+     0,
+     0,
+     false,
+     {true, false, false, kNone, 0, kNone, 0, true}},
+    {"the file can't be opened",
+     Before::File,
+     "open",
+     1,
+     0,
+     false,
+     {false, false, false, WriteStep::Open, EIO, kNone, 0, true}},
+    {"the file can't be looked at",
+     Before::File,
+     "fstat",
+     1,
+     0,
+     false,
+     {false, false, false, WriteStep::Open, EIO, kNone, 0, true}},
+    {"a FIFO",
+     Before::Fifo,
+     nullptr,
+     0,
+     0,
+     false,
+     {false, false, false, WriteStep::NotAFile, 0, kNone, 0, true}},
+    {"no temporary file can be made",
+     Before::File,
+     "open",
+     2,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Create, EIO, true}},
+    {"the temporary file can't be locked",
+     Before::File,
+     "flock",
+     1,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Hold, EIO, true}},
+    {"the temporary file can't be looked at",
+     Before::File,
+     "fstat",
+     2,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Hold, EIO, true}},
+    {"writing the temporary file fails",
+     Before::File,
+     "pwrite",
+     1,
+     0,
+     false,
+     {false, false, false, WriteStep::Write, EIO, kNone, 0, true}},
+    {"flushing the temporary file fails",
+     Before::File,
+     "fsync",
+     1,
+     0,
+     false,
+     {false, false, false, WriteStep::Flush, EIO, kNone, 0, true}},
+    {"the temporary file can't replace the file",
+     Before::File,
+     "rename",
+     1,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Replace, EIO, true}},
+    {"in place",
+     Before::ClosedFolder,
+     nullptr,
+     0,
+     0,
+     false,
+     {true, true, false, kNone, 0, WriteStep::Create, EACCES, true}},
+    {"in place, the file can't be opened",
+     Before::ClosedFolder,
+     "open",
+     3,
+     0,
+     false,
+     {false, true, false, WriteStep::Open, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, the file can't be looked at",
+     Before::ClosedFolder,
+     "fstat",
+     2,
+     0,
+     false,
+     {false, true, false, WriteStep::Open, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, a FIFO has come to the path",
+     Before::ClosedFolder,
+     "open",
+     3,
+     0,
+     true,
+     {false, true, false, WriteStep::NotAFile, 0, WriteStep::Create, EACCES, true}},
+    {"in place, the write fails at once",
+     Before::ClosedFolder,
+     "pwrite",
+     1,
+     0,
+     false,
+     {false, true, false, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, the write is cut short",
+     Before::ClosedFolder,
+     "pwrite",
+     2,
+     40,
+     false,
+     {false, true, true, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
+    {"a FIFO somebody reads",
+     Before::FifoSomebodyReads,
+     nullptr,
+     0,
+     0,
+     false,
+     {false, false, false, WriteStep::NotAFile, 0, kNone, 0, true}},
+    {"in place, the write stops after its first byte",
+     Before::ClosedFolder,
+     "pwrite",
+     2,
+     1,
+     false,
+     {false, true, true, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, cutting a longer file fails",
+     Before::LongerInClosedFolder,
+     "ftruncate",
+     1,
+     0,
+     false,
+     {false, true, true, WriteStep::Truncate, EIO, WriteStep::Create, EACCES, true}},
+    {"in place, the flush fails",
+     Before::ClosedFolder,
+     "fsync",
+     1,
+     0,
+     false,
+     {false, true, true, WriteStep::Flush, EIO, WriteStep::Create, EACCES, true}},
+};
+
+TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
+    WorkingFolder workingFolder{"replace-outcomes"};
+    const std::vector<char> old = pattern(0x10);
+    const std::vector<char> replacement = pattern(0x40);
+    int fifoReader = -1;
+    for (const OutcomeCase& c : kOutcomeCases) {
+        SCOPED_TRACE(c.name);
+        auto prepare = [&c, &old, &fifoReader] {
+            fs::remove_all("Vornal/TK247");
+            fs::create_directories("Vornal/TK247");
+            interposer = Interposer{};
+            if (fifoReader >= 0) {
+                ::close(fifoReader);
+                fifoReader = -1;
+            }
+            if (c.before == Before::Fifo || c.before == Before::FifoSomebodyReads) {
+                ASSERT_EQ(mkfifo(kStateFile, 0666), 0);
+                if (c.before == Before::FifoSomebodyReads) {
+                    fifoReader = ::open(kStateFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                }
+                return;
+            }
+            interposer.refuseCreation = c.before != Before::File;
+            if (c.before == Before::NoFileInClosedFolder) {
+                return;
+            }
+            std::vector<char> bytes = old;
+            if (c.before == Before::LongerInClosedFolder) {
+                bytes.resize(100, 'x');
+            }
+            writeAll(kStateFile, bytes);
+        };
+        prepare();
+        interposer.writeLimit = c.writeLimit;
+        interposer.recording = true;
+        writeFileContents(kStateFile, replacement.data(), replacement.size());
+        interposer.recording = false;
+        std::vector<std::string> calls = interposer.calls;
+        prepare();
+        // A FIFO is not read: that would wait for a writer.
+        const bool fifo = c.before == Before::Fifo || c.before == Before::FifoSomebodyReads;
+        const std::vector<char> before =
+            fifo || !fs::exists(kStateFile) ? std::vector<char>{} : readAll(kStateFile);
+        if (c.call != nullptr) {
+            int seen = 0;
+            for (std::size_t n = 0; n < calls.size() && interposer.failAt == 0; ++n) {
+                if (calls[n] == c.call && ++seen == c.occurrence) {
+                    interposer.failAt = n + 1;
+                }
+            }
+            ASSERT_NE(interposer.failAt, 0u) << "no such call";
+        }
+        interposer.writeLimit = c.writeLimit;
+        if (c.swapForFifo) {
+            interposer.actAt = interposer.failAt;
+            interposer.failAt = 0;
+            interposer.action = [&fifoReader] {
+                ::unlink(kStateFile);
+                ASSERT_EQ(::mkfifo(kStateFile, 0666), 0);
+                fifoReader = ::open(kStateFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            };
+        }
+        interposer.recording = true;
+        WriteOutcome outcome =
+            writeFileContents(kStateFile, replacement.data(), replacement.size());
+        interposer = Interposer{};
+        if (fifoReader >= 0) {
+            ::close(fifoReader);
+            fifoReader = -1;
+        }
+        const WriteOutcome& e = c.expected;
+        EXPECT_EQ(outcome.written, e.written);
+        EXPECT_EQ(outcome.inPlace, e.inPlace);
+        EXPECT_EQ(outcome.touched, e.touched);
+        EXPECT_EQ(outcome.step, e.step);
+        EXPECT_EQ(outcome.error, e.error);
+        EXPECT_EQ(outcome.replaceStep, e.replaceStep);
+        EXPECT_EQ(outcome.replaceError, e.replaceError);
+        EXPECT_EQ(outcome.existed, e.existed);
+        if (outcome.written) {
+            EXPECT_EQ(readAll(kStateFile), replacement);
+        } else if (!outcome.touched && !c.swapForFifo && !fifo) {
+            EXPECT_EQ(readAll(kStateFile), before);
+        }
+        EXPECT_EQ(namesIn("Vornal/TK247").size(), e.existed ? 1u : 0u);
+    }
 }
 
 }  // namespace

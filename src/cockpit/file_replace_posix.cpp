@@ -1,4 +1,4 @@
-// The POSIX side of the one-step replace: the writer's hold on its temporary file is a lock.
+// The POSIX side of the rewrite: the writer's hold on its temporary file is a lock.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,111 +15,14 @@ namespace {
 // As many as Linux follows when it opens a path.
 constexpr int kMaxLinksFollowed = 40;
 
-enum class Existing { None, Writable, Refused };
+// Nothing at the path may block the opener (a FIFO, a device) or become its terminal, and a link
+// at its end is told apart rather than followed.
+constexpr int kOpenedWithCare = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Opened for writing without truncating, as a plain write would open it: a read-only file or a
-// folder refuses. Anything but a regular file is no record to replace.
-Existing probeForWriting(const char* path, struct stat& status) {
-    int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? Existing::None : Existing::Refused;
-    }
-    bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    close(fd);
-    return regular ? Existing::Writable : Existing::Refused;
-}
-
-enum class Identity { Same, Other, Gone, Unknown };
-
-// Whether `path` still names the open file `fd`.
-Identity identityOf(const char* path, int fd, struct stat& held) {
-    struct stat named {};
-    if (lstat(path, &named) != 0) {
-        return errno == ENOENT ? Identity::Gone : Identity::Unknown;
-    }
-    if (fstat(fd, &held) != 0) {
-        return Identity::Unknown;
-    }
-    return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Identity::Same
-                                                                      : Identity::Other;
-}
-
-bool lock(int fd, int how) {
-    while (flock(fd, how) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A file at a temporary name that nobody holds and that is no longer than a record is a killed
-// save's leftover. The lock is the holder's mark; the name must still be this file's when it goes.
-bool removeLeftover(const char* temporary, std::size_t size) {
-    int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat held {};
-    bool leftover = fd >= 0 && lock(fd, LOCK_EX | LOCK_NB) &&
-                    identityOf(temporary, fd, held) == Identity::Same && S_ISREG(held.st_mode) &&
-                    static_cast<std::size_t>(held.st_size) <= size;
-    bool removed = leftover && unlink(temporary) == 0;
-    if (fd >= 0) {
-        close(fd);
-    }
-    return removed;
-}
-
-// Creates the slot's file exclusively and takes hold of it. Another writer's sweep may have taken
-// the new file for a leftover in the moment before the lock: then the name is no longer this
-// writer's, and it leaves it alone.
-Creation createAndHold(const char* temporary, int& fd) {
-    fd = open(temporary, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return errno == EEXIST ? Creation::Taken : Creation::Failed;
-    }
-    bool locked = lock(fd, LOCK_EX);
-    struct stat held {};
-    Identity identity = identityOf(temporary, fd, held);
-    if (locked && identity == Identity::Same) {
-        return Creation::Held;
-    }
-    if (identity == Identity::Same || identity == Identity::Unknown) {
-        // Still (or most likely) this writer's own, but not usable: it must not stay behind.
-        unlink(temporary);
-    }
-    close(fd);
-    return locked && identity != Identity::Unknown ? Creation::Taken : Creation::Failed;
-}
-
-// A plain write keeps the file's owner and permission bits. Only root may give a file away: for
-// anyone else the file becomes the writer's, with the old bits all the same.
-bool takeOwnerAndMode(int fd, const struct stat& old) {
-    [[maybe_unused]] int refusedUnlessRoot = fchown(fd, old.st_uid, old.st_gid);
-    return fchmod(fd, old.st_mode & 07777) == 0;
-}
-
-bool writeAll(int fd, const void* bytes, std::size_t size) {
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        ssize_t written = write(fd, next, size);
-        if (written > 0) {
-            next += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (written == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-// Follows symbolic links at the path's end, as opening the path would, and as many of them: a
+// Follows the symbolic links at the path's end, as opening the path would, and as many of them: a
 // relative link is taken from the folder the link lies in. A dangling link gives the path of the
 // file it would create.
-bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]) {
-    if (!pathInFolder(path, std::strlen(path), "", resolved)) {
-        return false;
-    }
+bool resolveLinks(char (&resolved)[kPathCapacity]) {
     for (int followed = 0;; ++followed) {
         char link[kPathCapacity];
         ssize_t length = readlink(resolved, link, sizeof link);
@@ -141,26 +44,238 @@ bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]) {
     }
 }
 
-bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
-    struct stat old {};
-    Existing existing = probeForWriting(target, old);
-    if (existing == Existing::Refused) {
-        return false;
+FileRead refuse(FileRewrite& rewrite, WriteStep step, int error) {
+    rewrite.refusal = step;
+    rewrite.refusalError = error;
+    return FileRead::Refused;
+}
+
+bool lock(int fd, int how) {
+    while (flock(fd, how) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
     }
+    return true;
+}
+
+// Whether `path` still names the open file `fd`.
+bool stillNames(const char* path, int fd, struct stat& held) {
+    struct stat named {};
+    return lstat(path, &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+// A file at a temporary name that nobody holds and that is no longer than a record is a killed
+// save's leftover. The lock is the holder's mark; the name must still be this file's when it goes
+// (its writer may have renamed it over its file in the meantime, and another taken the name).
+bool removeLeftover(const char* temporary, std::size_t size) {
+    int fd = open(temporary, O_RDONLY | kOpenedWithCare);
+    struct stat held {};
+    bool leftover = fd >= 0 && lock(fd, LOCK_EX | LOCK_NB) && stillNames(temporary, fd, held) &&
+                    S_ISREG(held.st_mode) && static_cast<std::size_t>(held.st_size) <= size;
+    bool removed = leftover && unlink(temporary) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return removed;
+}
+
+struct Attempt {
+    struct stat held;  // the new temporary file, as it was once held
+    WriteStep step;    // why it could not be held
+    int error;
+};
+
+// Creates the slot's file exclusively, with the bits it is to end with (less the umask), and
+// takes hold of it. Another writer's sweep may take the new file for a leftover in the moment
+// before the lock: the file then has no name any more, the slot's name is no longer this
+// writer's, and it leaves it alone. Once the lock is held no sweep can take it.
+Creation createAndHold(const char* temporary, mode_t mode, int& fd, Attempt& attempt) {
+    fd = open(temporary, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        attempt.step = WriteStep::Create;
+        attempt.error = errno;
+        return errno == EEXIST ? Creation::Taken : Creation::Failed;
+    }
+    int lockError = lock(fd, LOCK_EX) ? 0 : errno;
+    bool known = fstat(fd, &attempt.held) == 0;
+    if (known && attempt.held.st_nlink == 0) {
+        close(fd);
+        return Creation::Taken;
+    }
+    if (known && lockError == 0) {
+        return Creation::Held;
+    }
+    attempt.step = WriteStep::Hold;
+    attempt.error = lockError != 0 ? lockError : errno;
+    // Still (most likely) this writer's own, but not usable: it must not stay behind.
+    unlink(temporary);
+    close(fd);
+    return Creation::Failed;
+}
+
+// A plain write keeps the file's owner and permission bits; a new file of a writer who owns the
+// old one already has them unless the umask took some. Only root may give a file away: for anyone
+// else the file becomes the writer's, with the old bits all the same.
+bool keepOwnerAndBits(int fd, const FileRewrite& old, const struct stat& now) {
+    if (now.st_uid != old.owner || now.st_gid != old.group) {
+        // A change of owner also clears the set-user and set-group bits: they are set again below.
+        [[maybe_unused]] int refusedUnlessRoot = fchown(fd, old.owner, old.group);
+    } else if ((now.st_mode & 07777) == old.mode) {
+        return true;
+    }
+    return fchmod(fd, old.mode) == 0;
+}
+
+// Writes the bytes at the file's start, all of them unless a write fails; returns how many went.
+std::size_t writeAtStart(int fd, const void* bytes, std::size_t size) {
+    const char* from = static_cast<const char*>(bytes);
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t wrote = pwrite(fd, from + written, size - written, static_cast<off_t>(written));
+        if (wrote > 0) {
+            written += static_cast<std::size_t>(wrote);
+        } else if (wrote == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return written;
+}
+
+bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,
+                      WriteOutcome& outcome) {
     char temporary[kPathCapacity];
     int fd{};
+    Attempt attempt{};
+    mode_t mode = rewrite.exists ? static_cast<mode_t>(rewrite.mode) : 0666;
+    auto create = [mode, &attempt](const char* path, int& handle) {
+        return createAndHold(path, mode, handle, attempt);
+    };
     auto leftover = [size](const char* path) { return removeLeftover(path, size); };
-    if (!takeFirstFreeSlot(target, temporary, fd, createAndHold, leftover)) {
+    Creation creation = takeFirstFreeSlot(rewrite.target, temporary, fd, create, leftover);
+    if (creation != Creation::Held) {
+        bool busy = creation == Creation::Taken;
+        outcome.step = busy ? WriteStep::SlotsBusy : attempt.step;
+        outcome.error = busy ? 0 : attempt.error;
         return false;
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a
     // crash of the machine could leave an empty file behind the old name.
-    bool replaced = (existing == Existing::None || takeOwnerAndMode(fd, old)) &&
-                    writeAll(fd, bytes, size) && fsync(fd) == 0 &&
-                    std::rename(temporary, target) == 0;
-    if (!replaced) {
+    WriteStep failed = WriteStep::None;
+    if (rewrite.exists && !keepOwnerAndBits(fd, rewrite, attempt.held)) {
+        failed = WriteStep::KeepBits;
+    } else if (writeAtStart(fd, bytes, size) != size) {
+        failed = WriteStep::Write;
+    } else if (fsync(fd) != 0) {
+        failed = WriteStep::Flush;
+    } else if (std::rename(temporary, rewrite.target) != 0) {
+        failed = WriteStep::Replace;
+    }
+    outcome.step = failed;
+    outcome.error = failed == WriteStep::None ? 0 : errno;
+    if (failed != WriteStep::None) {
         unlink(temporary);
     }
     close(fd);
-    return replaced;
+    return failed == WriteStep::None;
+}
+
+// The plain write the replace stands in for, without its truncation: the file is opened as it
+// is, the bytes go over its start, anything past them is cut off, and all is flushed to disk.
+bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t size,
+                  WriteOutcome& outcome) {
+    int fd = open(rewrite.target, O_WRONLY | kOpenedWithCare);
+    if (fd < 0) {
+        outcome.step = WriteStep::Open;
+        outcome.error = errno;
+        return false;
+    }
+    struct stat status {};
+    std::size_t written = 0;
+    WriteStep failed = WriteStep::None;
+    if (fstat(fd, &status) != 0) {
+        failed = WriteStep::Open;
+    } else if (!S_ISREG(status.st_mode)) {
+        // Something else has come to the path since it was read.
+        failed = WriteStep::NotAFile;
+        errno = 0;
+    } else if ((written = writeAtStart(fd, bytes, size)) != size) {
+        failed = WriteStep::Write;
+    } else if (static_cast<std::size_t>(status.st_size) > size &&
+               ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        failed = WriteStep::Truncate;
+    } else if (fsync(fd) != 0) {
+        failed = WriteStep::Flush;
+    }
+    outcome.step = failed;
+    outcome.error = failed == WriteStep::None ? 0 : errno;
+    // Nothing is touched until the first byte is written.
+    outcome.touched = failed != WriteStep::None && written > 0;
+    close(fd);
+    return failed == WriteStep::None;
+}
+
+}  // namespace
+
+FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size_t& count,
+                      FileRewrite& rewrite) {
+    rewrite.exists = false;
+    count = 0;
+    if (!pathInFolder(path, std::strlen(path), "", rewrite.target)) {
+        return refuse(rewrite, WriteStep::Path, ENAMETOOLONG);
+    }
+    int flags = (size > 0 ? O_RDWR : O_WRONLY) | kOpenedWithCare;
+    int fd = open(rewrite.target, flags);
+    if (fd < 0 && errno == ELOOP) {
+        // A link: the file it names is the one rewritten, and the link stays.
+        if (!resolveLinks(rewrite.target)) {
+            return refuse(rewrite, WriteStep::Path, ELOOP);
+        }
+        fd = open(rewrite.target, flags);
+    }
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return FileRead::Absent;
+        }
+        // A FIFO that nobody reads, or a device that isn't there.
+        return errno == ENXIO ? refuse(rewrite, WriteStep::NotAFile, 0)
+                              : refuse(rewrite, WriteStep::Open, errno);
+    }
+    struct stat status {};
+    bool known = fstat(fd, &status) == 0;
+    if (!known || !S_ISREG(status.st_mode)) {
+        int error = known ? 0 : errno;
+        close(fd);
+        return refuse(rewrite, known ? WriteStep::NotAFile : WriteStep::Open, error);
+    }
+    rewrite.exists = true;
+    rewrite.owner = status.st_uid;
+    rewrite.group = status.st_gid;
+    rewrite.mode = status.st_mode & 07777;
+    char* into = static_cast<char*>(bytes);
+    ssize_t got{};
+    // Until the size asked for or the file's end, whichever comes first.
+    while (count < size && (got = read(fd, into + count, size - count)) > 0) {
+        count += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    return got < 0 ? FileRead::Failed : FileRead::Done;
+}
+
+WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
+    WriteOutcome outcome{};
+    outcome.existed = rewrite.exists;
+    outcome.written = replaceInOneStep(rewrite, bytes, size, outcome);
+    // A write or a flush that fails says the disk is in trouble: the old file is better kept whole
+    // than written over in place.
+    if (outcome.written || !rewrite.exists || outcome.step == WriteStep::Write ||
+        outcome.step == WriteStep::Flush) {
+        return outcome;
+    }
+    outcome.replaceStep = outcome.step;
+    outcome.replaceError = outcome.error;
+    outcome.inPlace = true;
+    outcome.written = writeInPlace(rewrite, bytes, size, outcome);
+    return outcome;
 }

@@ -1,7 +1,5 @@
-// The Windows side of the one-step replace: the writer's hold on its temporary file is an open
-// handle, kept until the file has replaced the old one.
-#include <fcntl.h>
-#include <io.h>
+// The Windows side of the rewrite: the writer's hold on its temporary file is an open handle,
+// kept until the file has replaced the old one.
 #include <windows.h>
 
 #include <cerrno>
@@ -11,22 +9,41 @@
 
 namespace {
 
-enum class Existing { None, Writable, Refused };
+// How long an open or a replace that another program refuses for a moment is tried again: readers
+// of a record file hold it for a moment, and a save must leave the simulator's frame its time.
+constexpr LONGLONG kRetryMicroseconds = 1000;
 
-// Opened for writing without truncating, as a plain write would open it: a read-only file or a
-// folder refuses. The read-only mark is asked for as well: Wine, run by root, maps a file without
-// write permission to it but would still open the file for writing.
-Existing probeForWriting(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return Existing::Refused;
+// A writer's own handles on the file share everything: it never keeps another writer out.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The C library's reason for a system error, as the POSIX side reports it.
+int reasonOf(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
     }
-    int fd = _open(path, _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        return errno == ENOENT ? Existing::None : Existing::Refused;
-    }
-    _close(fd);
-    return Existing::Writable;
+}
+
+FileRead refuse(FileRewrite& rewrite, WriteStep step, int error) {
+    rewrite.refusal = step;
+    rewrite.refusalError = error;
+    return FileRead::Refused;
+}
+
+bool fail(WriteOutcome& outcome, WriteStep step) {
+    outcome.step = step;
+    outcome.error = reasonOf(GetLastError());
+    return false;
 }
 
 // A file at a temporary name that no handle holds and that is no longer than a record is a killed
@@ -49,18 +66,21 @@ bool removeLeftover(const char* temporary, std::size_t size) {
     return removed;
 }
 
-// Created exclusively and held open. The handle shares deletion so that the writer itself can
-// rename the file while it holds it; other writers only ever remove a temporary file through a
-// handle that shares nothing, which this one refuses.
-Creation createAndHold(const char* temporary, HANDLE& file) {
-    file = CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Created exclusively and held open, with the right to delete it. Since it holds that right,
+// nobody can open the file without sharing its deletion: no reader (stf-sim looking at the
+// folder, a viewer) can keep this writer from renaming its file or from removing it after a
+// failure. The handle shares everything else, so that once the file has replaced the old one, the
+// next writer's open (which shares everything too) finds it open to it. Other writers only ever
+// remove a temporary file through a handle that shares nothing, which this one refuses.
+Creation createAndHold(const char* temporary, HANDLE& file, DWORD& error) {
+    file = CreateFileA(temporary, GENERIC_WRITE | DELETE, kShareAll, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         return Creation::Held;
     }
     // A file at the name, or one being deleted (which refuses access), takes the slot. A folder
     // that refuses new files refuses them in every slot.
-    DWORD error = GetLastError();
+    error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ACCESS_DENIED ? Creation::Taken
                                                                       : Creation::Failed;
 }
@@ -72,31 +92,178 @@ bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
            written == size;
 }
 
-}  // namespace
-
-bool resolveLinks(const char* path, char (&resolved)[kPathCapacity]) {
-    return pathInFolder(path, std::strlen(path), "", resolved);
+bool refusedWhileOpen(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
 }
 
-bool replaceResolved(const char* target, const void* bytes, std::size_t size) {
-    if (probeForWriting(target) == Existing::Refused) {
+struct Deadline {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    bool started;
+};
+
+// Whether there is still time to try again what another program refused for a moment (a reader's
+// handle, another writer's replace): the bound runs from the first refusal. Gives the processor
+// to another thread before the next try.
+bool timeToTryAgain(Deadline& deadline) {
+    LARGE_INTEGER now;
+    if (!deadline.started) {
+        QueryPerformanceFrequency(&deadline.frequency);
+        QueryPerformanceCounter(&deadline.start);
+        deadline.started = true;
+    }
+    QueryPerformanceCounter(&now);
+    if ((now.QuadPart - deadline.start.QuadPart) * 1000000 >
+        kRetryMicroseconds * deadline.frequency.QuadPart) {
         return false;
     }
+    SwitchToThread();
+    return true;
+}
+
+// Replaces `target` with `temporary`. A reader holding the file open without sharing its deletion
+// refuses that, for as long as it holds it, and so does another writer's replace at that moment.
+bool moveOver(const char* temporary, const char* target) {
+    Deadline deadline{};
+    for (;;) {
+        if (MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+            0) {
+            return true;
+        }
+        DWORD error = GetLastError();
+        bool again = refusedWhileOpen(error) && timeToTryAgain(deadline);
+        SetLastError(error);
+        if (!again) {
+            return false;
+        }
+    }
+}
+
+bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,
+                      WriteOutcome& outcome) {
     char temporary[kPathCapacity];
     HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_SUCCESS;
+    auto create = [&error](const char* path, HANDLE& handle) {
+        return createAndHold(path, handle, error);
+    };
     auto leftover = [size](const char* path) { return removeLeftover(path, size); };
-    if (!takeFirstFreeSlot(target, temporary, file, createAndHold, leftover)) {
+    Creation creation = takeFirstFreeSlot(rewrite.target, temporary, file, create, leftover);
+    if (creation != Creation::Held) {
+        bool busy = creation == Creation::Taken;
+        outcome.step = busy ? WriteStep::SlotsBusy : WriteStep::Create;
+        outcome.error = busy ? 0 : reasonOf(error);
         return false;
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a
     // crash of the machine could leave an empty file behind the old name.
-    bool replaced =
-        writeAll(file, bytes, size) && FlushFileBuffers(file) != 0 &&
-        MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    bool replaced = (writeAll(file, bytes, size) || fail(outcome, WriteStep::Write)) &&
+                    (FlushFileBuffers(file) != 0 || fail(outcome, WriteStep::Flush)) &&
+                    (moveOver(temporary, rewrite.target) || fail(outcome, WriteStep::Replace));
     if (!replaced) {
         // Still held, so still this writer's own: it goes when the handle closes.
         DeleteFileA(temporary);
     }
     CloseHandle(file);
     return replaced;
+}
+
+// The plain write the replace stands in for, without its truncation: the file is opened as it
+// is, sharing everything with whoever holds it, the bytes go over its start, anything past them
+// is cut off, and all is flushed to disk.
+bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t size,
+                  WriteOutcome& outcome) {
+    Deadline deadline{};
+    HANDLE file = INVALID_HANDLE_VALUE;
+    while ((file = CreateFileA(rewrite.target, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE &&
+           refusedWhileOpen(GetLastError()) && timeToTryAgain(deadline)) {
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        return fail(outcome, WriteStep::Open);
+    }
+    DWORD written{};
+    bool wrote =
+        WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) != 0 && written == size;
+    bool done = (wrote || fail(outcome, WriteStep::Write)) &&
+                (SetEndOfFile(file) != 0 || fail(outcome, WriteStep::Truncate)) &&
+                (FlushFileBuffers(file) != 0 || fail(outcome, WriteStep::Flush));
+    // Nothing is touched until the first byte is written.
+    outcome.touched = !done && written > 0;
+    CloseHandle(file);
+    return done;
+}
+
+}  // namespace
+
+FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size_t& count,
+                      FileRewrite& rewrite) {
+    rewrite.exists = false;
+    count = 0;
+    if (!pathInFolder(path, std::strlen(path), "", rewrite.target)) {
+        return refuse(rewrite, WriteStep::Path, ENAMETOOLONG);
+    }
+    // A plain write can't open a read-only file. The mark is asked for itself: Wine, run by root,
+    // maps a file without write permission to it but would still open the file for writing.
+    DWORD attributes = GetFileAttributesA(rewrite.target);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return refuse(rewrite, WriteStep::Open, EACCES);
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return refuse(rewrite, WriteStep::NotAFile, 0);
+    }
+    // Another writer's replace refuses access to the file for a moment.
+    Deadline deadline{};
+    DWORD access = size > 0 ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    while ((file = CreateFileA(rewrite.target, access, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE &&
+           refusedWhileOpen(GetLastError()) && timeToTryAgain(deadline)) {
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return FileRead::Absent;
+        }
+        return refuse(rewrite, WriteStep::Open, reasonOf(error));
+    }
+    // A device (a console, a printer port) opens like a file but is no record.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return refuse(rewrite, WriteStep::NotAFile, 0);
+    }
+    rewrite.exists = true;
+    char* into = static_cast<char*>(bytes);
+    bool failed = false;
+    // Until the size asked for or the file's end, whichever comes first.
+    while (count < size) {
+        DWORD got{};
+        if (ReadFile(file, into + count, static_cast<DWORD>(size - count), &got, nullptr) == 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        count += got;
+    }
+    CloseHandle(file);
+    return failed ? FileRead::Failed : FileRead::Done;
+}
+
+WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
+    WriteOutcome outcome{};
+    outcome.existed = rewrite.exists;
+    outcome.written = replaceInOneStep(rewrite, bytes, size, outcome);
+    // A write or a flush that fails says the disk is in trouble: the old file is better kept whole
+    // than written over in place.
+    if (outcome.written || !rewrite.exists || outcome.step == WriteStep::Write ||
+        outcome.step == WriteStep::Flush) {
+        return outcome;
+    }
+    outcome.replaceStep = outcome.step;
+    outcome.replaceError = outcome.error;
+    outcome.inPlace = true;
+    outcome.written = writeInPlace(rewrite, bytes, size, outcome);
+    return outcome;
 }

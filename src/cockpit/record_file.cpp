@@ -61,6 +61,5 @@ FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::siz
 }
 
 bool replaceFileContents(const char* path, const void* bytes, std::size_t size) {
-    char target[kPathCapacity];
-    return resolveLinks(path, target) && replaceResolved(target, bytes, size);
+    return writeFileContents(path, bytes, size).written;
 }

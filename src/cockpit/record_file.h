@@ -20,6 +20,7 @@ FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::siz
 // they are written to a temporary file of this writer's own beside the file, which then replaces
 // it. A symbolic link is followed: the file it names is replaced, the link stays. The replaced
 // file keeps its permission bits. An existing file that a plain write could not open for writing
-// (read-only, a folder) is left as it is and the call fails. On any failure the old file stays as
-// it was and this writer's temporary file is gone.
+// (read-only, a folder) is left as it is and the call fails. Where the folder won't let the file
+// be replaced, an existing file is written in place (cockpit/file_replace.h tells what that gives
+// up). On any failure of the replace this writer's temporary file is gone.
 bool replaceFileContents(const char* path, const void* bytes, std::size_t size);

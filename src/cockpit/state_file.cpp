@@ -4,6 +4,7 @@
 
 #include "cockpit/cockpit_state.h"
 #include "cockpit/cockpit_variables.h"
+#include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
 #include "cockpit/title_names.h"
@@ -147,7 +148,11 @@ void saveCockpitState(const char* title) {
         return;
     }
     StateRecord record = freshStateRecord(saveToggle);
-    switch (readStateFile(local, record)) {
+    // Read and written back as one rewrite: the file is opened for reading and writing once, and
+    // what that told of it (its links, its owner and bits) serves the write.
+    FileRewrite rewrite;
+    std::size_t bytesRead{};
+    switch (beginRewrite(local, &record, sizeof record, bytesRead, rewrite)) {
         case FileRead::Absent:
             break;
         case FileRead::Done:
@@ -162,7 +167,7 @@ void saveCockpitState(const char* title) {
             return;
     }
     record.saveToggle = saveToggle;
-    replaceFileContents(local, &record, sizeof record);
+    completeRewrite(rewrite, &record, sizeof record);
 }
 
 void QN_STDCALL stateKeyHandler(uint32_t event, uint32_t /*value*/, void* /*userData*/) {

@@ -3,7 +3,8 @@
 # that qn_bench_counts writes: whatever library function a call comes through (a file function,
 # a direct system call, one made inside the C library), the tracer sees it, and nothing of the
 # run outside the event is counted. The hot paths make none; a restore opens, reads and closes
-# its file once.
+# its file once; a save makes the calls of the one-step replace and no more, whatever else the
+# folder holds.
 #   check_system_calls.sh QN_BENCH_COUNTS MODULE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +28,20 @@ restore=$(grep '^restore (gauge connect)|' <<<"$counts" | cut -d'|' -f3)
 for call in openat=200 read=200 close=200; do
     if ! grep -qw -- "$call" <<<"$restore"; then
         echo "FAILED restore: expected $call over its 200 events, found: $restore"
+        status=1
+    fi
+done
+# Read the old record (and what the write must know of the file: that it is one, its owner and
+# bits), create the own temporary file exclusively, lock it and see that it still has its name,
+# write, flush to disk, replace, close.
+save="openat newfstatat read close openat flock newfstatat pwrite64 fsync rename close"
+for others in 0 100 1000; do
+    path="save, $others other files"
+    line=$(grep "^$path|" <<<"$counts" || true)
+    calls=$(cut -d'|' -f2 <<<"$line")
+    first=$(cut -d'|' -f4 <<<"$line")
+    if [ "$first" != "$save" ] || [ "$calls" != $((200 * $(wc -w <<<"$save"))) ]; then
+        echo "FAILED $path: expected $save in each of its 200 events, found $calls calls, the first event's: $first"
         status=1
     fi
 done

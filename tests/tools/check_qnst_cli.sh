@@ -68,6 +68,8 @@ expect 1 err "can't read missing.qnst: no such file" -- set missing.qnst onOff=1
 expect 1 err "can't read folder: it is a folder" -- show folder
 expect 1 err "can't read folder: it is a folder" -- set folder onOff=1
 expect 1 err "can't write folder: it is a folder" -- new folder --force
+mkfifo pipe.qnst
+expect 1 err "can't write pipe.qnst: it is not a regular file; it is unchanged" -- new pipe.qnst --force
 expect 1 err "there is no folder" -- new no/such/folder/x.qnst
 expect 1 err "holds 5368709120 bytes, not 80" -- set huge.qnst onOff=1
 expect 1 out "huge.qnst: 5368709120 bytes  WRONG SIZE" -- show huge.qnst
@@ -145,5 +147,28 @@ if [ -z "$runner" ]; then
         2>err.txt || rc=$?
     [ "$rc" = 1 ] && grep -qF "can't read refused.qnst: permission denied" err.txt ||
         fail "show on an unreadable file: $rc $(cat err.txt)"
+
+    # A folder that takes no new file: no file is made, and qnst says why; the user's own file
+    # there is written in place, and qnst says so.
+    mkdir closed
+    cp good.qnst closed/mine.qnst
+    chown -R 65534:65534 closed
+    chmod 555 closed
+    as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$qnst_program" "$@"; }
+    rc=0
+    as_nobody new closed/new.qnst 2>err.txt || rc=$?
+    [ "$rc" = 1 ] && grep -qF "can't write closed/new.qnst: its folder takes no new file (Permission denied); no file was made" err.txt ||
+        fail "new in a closed folder: $rc $(cat err.txt)"
+    chmod 444 closed/mine.qnst
+    rc=0
+    as_nobody set closed/mine.qnst cap10=3 2>err.txt || rc=$?
+    [ "$rc" = 1 ] && grep -qF "can't write closed/mine.qnst: it can't be opened for writing (Permission denied); it is unchanged" err.txt ||
+        fail "set on a read-only file: $rc $(cat err.txt)"
+    chmod 644 closed/mine.qnst
+    rc=0
+    as_nobody set closed/mine.qnst cap10=3 2>err.txt || rc=$?
+    [ "$rc" = 0 ] && grep -qF "closed/mine.qnst written in place, not replaced in one step: its folder takes no new file (Permission denied)" err.txt ||
+        fail "set in a closed folder: $rc $(cat err.txt)"
+    chmod 755 closed
 fi
 echo "qnst command line: all checks held"

@@ -68,6 +68,14 @@ qnst_set "$file" cap10=7 && fail "qnst set reported a write to a read-only file"
 [ "$(stat -c %a "$file")" = 444 ] || fail "a read-only file changed its mode"
 only "TK-247 Perm.qnst" "read-only"
 
+# A file that may be written but not read: the save can't know what it holds and writes nothing;
+# `qnst new --force` needs no old bytes and writes it, as a plain write would.
+put "$file" 200
+as_nobody "$qnst_program" new --force "$file" 2>/dev/null || fail "qnst new --force failed on a write-only file"
+[ "$(od -An -v -tx1 "$file" | tr -d ' \n' | cut -c 129-132)" = 0100 ] ||
+    fail "qnst new --force did not write a write-only file"
+[ "$(stat -c %a "$file")" = 200 ] || fail "qnst new --force changed mode 200 to $(stat -c %a "$file")"
+
 # Written files keep their permission bits.
 put "$file" 640
 save || fail "stf-sim failed"
@@ -97,6 +105,47 @@ qnst_set "$file" cap10=7 || fail "qnst set failed through a link"
 [ "$(hex "$work/data/perm.qnst")" = "$capped" ] || fail "qnst set did not write the linked file"
 only "TK-247 Perm.qnst" "link"
 [ "$(ls -A "$work/data")" = perm.qnst ] || fail "a stray file beside the linked file"
+
+# Files a plain write would have written although no temporary file can replace them: the
+# pilot's own file in a folder that takes no new file, and someone else's writable file in a
+# sticky folder (which lets nobody replace another's file). They are written in place, keeping
+# their inode, owner and bits; a longer file is cut to the record; nothing else appears.
+chmod 555 "$folder"
+put "$file" 640
+inode=$(stat -c %i "$file")
+save || fail "stf-sim failed"
+[ "$(hex "$file")" = "$saved" ] || fail "the save did not write a file in a folder that takes no new file"
+[ "$(stat -c %i:%u:%a "$file")" = "$inode:$nobody:640" ] ||
+    fail "the save in a closed folder left $(stat -c %i:%u:%a "$file")"
+put "$file" 640
+printf 'tail' >>"$file"
+save || fail "stf-sim failed"
+[ "$(hex "$file")" = "$saved" ] || fail "the save in a closed folder left a longer file $(hex "$file")"
+put "$file" 600
+as_nobody "$qnst_program" set "$file" cap10=7 2>"$work/said" ||
+    fail "qnst set failed in a folder that takes no new file: $(cat "$work/said")"
+[ "$(hex "$file")" = "$capped" ] || fail "qnst set did not write a file in a folder that takes no new file"
+grep -qF "in place" "$work/said" || fail "qnst set did not say it wrote in place: $(cat "$work/said")"
+only "TK-247 Perm.qnst" "a folder that takes no new file"
+put "$file" 444
+qnst_set "$file" cap10=7 && fail "qnst set reported a write to a read-only file in a closed folder"
+[ "$(hex "$file")" = "$pattern" ] || fail "a read-only file in a closed folder changed"
+chmod 755 "$folder"
+
+chown root:root "$folder"
+chmod 1777 "$folder"
+put "$file" 666
+chown root:root "$file"
+save || fail "stf-sim failed"
+[ "$(hex "$file")" = "$saved" ] || fail "the save did not write someone else's writable file in a sticky folder"
+[ "$(stat -c %u:%a "$file")" = "0:666" ] || fail "the save in a sticky folder left $(stat -c %u:%a "$file")"
+put "$file" 666
+chown root:root "$file"
+qnst_set "$file" cap10=7 || fail "qnst set failed on someone else's writable file in a sticky folder"
+[ "$(hex "$file")" = "$capped" ] || fail "qnst set did not write someone else's file in a sticky folder"
+only "TK-247 Perm.qnst" "a sticky folder"
+chown $nobody:$nobody "$folder"
+chmod 755 "$folder"
 
 # A folder where the state file should be (it opens, but reading it fails), and a link to one.
 rm -f "$file"

@@ -1,6 +1,7 @@
 // The Windows build's one-step replace against what Windows puts in its way: other writers'
 // temporary files held open, leftovers of killed saves, a state file held open by a reader, the
-// read-only mark, a process without standard input, a path too long. One line per case.
+// read-only mark, a reader or another writer at the file over and over, a process without standard
+// input, a path too long. One line per case.
 //
 //   replace_check [--wrong-expectation]
 //
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "cockpit/temporary_names.h"
 
@@ -80,8 +82,9 @@ std::string slotPath(unsigned slot) {
 
 // A writer at work: its temporary file created and held as the replace holds its own.
 HANDLE holdAsWriter(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 void fresh() {
@@ -96,7 +99,11 @@ void fresh() {
 struct Expected {
     bool replaced;
     std::vector<std::string> names;  // the folder afterwards, in the order Wine lists them
+    const char* how = nullptr;       // "in one step" or "in place", when it matters
 };
+
+// How the last replace() wrote the file.
+const char* lastHow = nullptr;
 
 void check(const char* name, bool replaced, const Expected& expected) {
     std::vector<std::string> names = folderNames();
@@ -105,6 +112,11 @@ void check(const char* name, bool replaced, const Expected& expected) {
     std::string problem;
     if (replaced != wantReplaced) {
         problem += replaced ? " claimed a replace;" : " claimed no replace;";
+    }
+    if (expected.how != nullptr &&
+        (lastHow == nullptr || std::strcmp(lastHow, expected.how) != 0)) {
+        problem += std::string(" written ") + (lastHow != nullptr ? lastHow : "not at all") +
+                   ", not " + expected.how + ";";
     }
     if (now != (wantReplaced ? kNew : kOld) && !(now.empty() && !wantReplaced)) {
         problem += " the file holds other bytes;";
@@ -129,7 +141,57 @@ void check(const char* name, bool replaced, const Expected& expected) {
 }
 
 bool replace(const char* path = kTarget) {
-    return replaceFileContents(path, kNew.data(), kNew.size());
+    WriteOutcome outcome = writeFileContents(path, kNew.data(), kNew.size());
+    lastHow = !outcome.written ? nullptr : outcome.inPlace ? "in place" : "in one step";
+    return outcome.written;
+}
+
+// Another program reading the state file over and over, as `qnst show` run in a loop does: each
+// time it holds the file open for a moment, sharing reading and writing but not its deletion.
+volatile LONG readerStops = 0;
+DWORD WINAPI readOverAndOver(void* /*unused*/) {
+    while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
+        HANDLE file = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            char record[80];
+            DWORD got = 0;
+            ReadFile(file, record, sizeof record, &got, nullptr);
+            CloseHandle(file);
+        }
+    }
+    return 0;
+}
+
+// Another writer replacing the same file over and over, counting the replaces it lost.
+volatile LONG otherWriterLost = 0;
+DWORD WINAPI replaceOverAndOver(void* /*unused*/) {
+    while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
+        if (!replaceFileContents(kTarget, kOld.data(), kOld.size())) {
+            InterlockedIncrement(&otherWriterLost);
+        }
+    }
+    return 0;
+}
+
+// Replaces the file `count` times, alternating two records, while `other` runs beside; returns
+// how many replaces failed, and counts those that went in place. The file ends with the last
+// record written.
+int replacesLostBeside(LPTHREAD_START_ROUTINE other, int count, int& inPlace) {
+    readerStops = 0;
+    HANDLE thread = CreateThread(nullptr, 0, other, nullptr, 0, nullptr);
+    int lost = 0;
+    inPlace = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<char>& bytes = i % 2 == 0 ? kOld : kNew;
+        WriteOutcome outcome = writeFileContents(kTarget, bytes.data(), bytes.size());
+        lost += outcome.written ? 0 : 1;
+        inPlace += outcome.written && outcome.inPlace ? 1 : 0;
+    }
+    InterlockedExchange(&readerStops, 1);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return lost;
 }
 
 }  // namespace
@@ -145,7 +207,7 @@ int main(int argc, char** argv) {
 
     fresh();
     writeAll(kTarget, kOld);
-    check("plain", replace(), {true, {file}});
+    check("plain", replace(), {true, {file}, "in one step"});
 
     fresh();
     check("no file yet", replace(), {true, {file}});
@@ -196,23 +258,64 @@ int main(int argc, char** argv) {
         writers.push_back(holdAsWriter(slotPath(slot)));
         all.push_back(slotPath(slot).substr(sizeof kFolder));
     }
-    check("every slot held by another writer", replace(), {false, all});
+    check("every slot held by another writer", replace(), {true, all, "in place"});
     CloseHandle(writers.back());
     writers.pop_back();
     all.pop_back();
-    check("every slot but the last held", replace(), {true, all});
+    check("every slot but the last held", replace(), {true, all, "in one step"});
     for (HANDLE writer : writers) {
         CloseHandle(writer);
     }
 
-    // A reader holding the file open without sharing its deletion: it can't be replaced now, and
-    // the writer's temporary file goes.
+    // A reader holding the file open without sharing its deletion: it can't be replaced while
+    // the reader holds it, so after a few tries it is written in place, as a plain write would
+    // write it, and the writer's temporary file goes. A reader that shares no writing either
+    // keeps it from being written at all.
     fresh();
     writeAll(kTarget, kOld);
     HANDLE reader = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    check("the file held open by a reader", replace(), {false, {file}});
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    bool replacedBesideReader = replace();
+    QueryPerformanceCounter(&end);
     CloseHandle(reader);
+    std::printf("        written in place after %.1f ms\n",
+                static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
+                    static_cast<double>(frequency.QuadPart));
+    check("the file held open by a reader", replacedBesideReader, {true, {file}, "in place"});
+    fresh();
+    writeAll(kTarget, kOld);
+    reader = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool replacedBesideJealousReader = replace();
+    CloseHandle(reader);
+    check("the file held open by a reader that shares no writing", replacedBesideJealousReader,
+          {false, {file}});
+
+    // A reader opening the file again and again: every replace gets through.
+    fresh();
+    writeAll(kTarget, kOld);
+    int inPlace = 0;
+    int lost = replacesLostBeside(readOverAndOver, 1000, inPlace);
+    std::printf("        %d of 1000 replaces lost beside a reader, %d written in place\n", lost,
+                inPlace);
+    check("a reader opening the file over and over", lost == 0, {true, {file}});
+
+    // Two writers replacing the file at once: neither loses a replace.
+    fresh();
+    writeAll(kTarget, kOld);
+    lost = replacesLostBeside(replaceOverAndOver, 1000, inPlace);
+    std::printf(
+        "        %d of 1000 replaces lost (%d written in place), and %ld of the other "
+        "writer's, beside it\n",
+        lost, inPlace, otherWriterLost);
+    bool noneLost = lost == 0 && otherWriterLost == 0;
+    writeAll(kTarget, kNew);
+    check("two writers at once", noneLost, {true, {file}});
 
     fresh();
     writeAll(kTarget, kOld);

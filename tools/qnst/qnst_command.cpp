@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
 #include "tools/common/nearest_word.h"
@@ -32,6 +33,7 @@ const char kExitCodes[] =
     "  0  done; for show: the file holds exactly 80 bytes\n"
     "  1  the file can't be read or written, isn't a regular file, holds other than 80 bytes,\n"
     "     already exists (new without --force), or a FIELD=VALUE is wrong; nothing was changed\n"
+    "     unless the message says the file may hold part of the new record\n"
     "  2  usage: an unknown command or option, a missing or empty FILE, no FIELD=VALUE\n";
 
 struct StateBytes {
@@ -172,15 +174,71 @@ int show(const std::string& path, bool json) {
     return state.sizeOk() ? kDone : kRefused;
 }
 
-bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    errno = 0;
-    if (!replaceFileContents(path.c_str(), bytes.data(), bytes.size())) {
-        int reason = errno;
-        std::fprintf(stderr, "qnst: can't write %s%s%s; it is unchanged\n", path.c_str(),
-                     reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
-        return false;
+// What a step of the write was, for a message that says which one failed.
+std::string stepText(WriteStep step, int error) {
+    std::string text;
+    switch (step) {
+        case WriteStep::None:
+            break;
+        case WriteStep::Path:
+            text = "its path, its links followed, can't be named";
+            break;
+        case WriteStep::Open:
+            text = "it can't be opened for writing";
+            break;
+        case WriteStep::NotAFile:
+            text = "it is not a regular file";
+            break;
+        case WriteStep::Create:
+            text = "its folder takes no new file";
+            break;
+        case WriteStep::SlotsBusy:
+            text = "every temporary file beside it is another writer's at work";
+            break;
+        case WriteStep::Hold:
+            text = "a temporary file beside it can't be locked";
+            break;
+        case WriteStep::KeepBits:
+            text = "a temporary file beside it can't take its permission bits";
+            break;
+        case WriteStep::Write:
+            text = "writing failed";
+            break;
+        case WriteStep::Truncate:
+            text = "cutting it to 80 bytes failed";
+            break;
+        case WriteStep::Flush:
+            text = "flushing it to the disk failed";
+            break;
+        case WriteStep::Replace:
+            text = "its folder won't let it be replaced";
+            break;
     }
-    return true;
+    return error != 0 ? text + " (" + std::strerror(error) + ")" : text;
+}
+
+// Says what became of the file: replaced in one step (nothing to say), written in place because
+// the replace couldn't be made, or not written, and then whether it is as it was.
+bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    WriteOutcome outcome = writeFileContents(path.c_str(), bytes.data(), bytes.size());
+    std::string replace = stepText(outcome.replaceStep, outcome.replaceError);
+    if (outcome.written) {
+        if (outcome.inPlace) {
+            std::fprintf(stderr, "qnst: %s written in place, not replaced in one step: %s\n",
+                         path.c_str(), replace.c_str());
+        }
+        return true;
+    }
+    std::string why = stepText(outcome.step, outcome.error);
+    if (outcome.inPlace) {
+        why =
+            "it can't be replaced in one step, as " + replace + ", nor written in place, as " + why;
+    }
+    const char* now = outcome.touched   ? "it may hold part of the new record"
+                      : outcome.existed ? "it is unchanged"
+                                        : "no file was made";
+    std::fprintf(stderr, "qnst: can't write %s: %s; %s\n", path.c_str(), why.c_str(), now);
+    return false;
 }
 
 int create(const std::string& path, bool force) {
