@@ -1,6 +1,11 @@
 #include "tools/stf-sim/step_files.h"
 
+#include <cstring>
 #include <filesystem>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "cockpit/file_replace.h"
 #include "cockpit/temporary_names.h"
@@ -39,6 +44,37 @@ std::optional<std::string> stateFileName(const std::optional<std::string>& title
     return kStateFolder + *title + kStateExtension;
 }
 
+// The path the module's save reaches: symbolic links at the path's end followed, as opening it
+// would (a relative link taken from the folder it lies in), where the machine's file functions
+// follow links; false for one too long, or a chain longer than Linux follows.
+bool followLinksAtEnd(const char* path, char (&resolved)[kPathCapacity]) {
+    if (!pathInFolder(path, std::strlen(path), "", resolved)) {
+        return false;
+    }
+#if !defined(_WIN32)
+    constexpr int kMostLinksFollowed = 40;
+    for (int followed = 0;; ++followed) {
+        char link[kPathCapacity];
+        ssize_t length = readlink(resolved, link, sizeof link);
+        if (length < 0) {
+            return true;  // not a link, or nothing there: what a plain open reaches
+        }
+        if (followed == kMostLinksFollowed || static_cast<std::size_t>(length) >= sizeof link) {
+            return false;
+        }
+        link[length] = '\0';
+        char next[kPathCapacity];
+        std::size_t folder = link[0] == '/' ? 0 : folderLength(resolved);
+        if (!pathInFolder(resolved, folder, link, next)) {
+            return false;
+        }
+        std::memcpy(resolved, next, sizeof resolved);
+    }
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 WorkingFiles lookAtStepFiles(const std::optional<std::string>& title, const WorkingFiles* before) {
@@ -55,7 +91,7 @@ WorkingFiles lookAtStepFiles(const std::optional<std::string>& title, const Work
     std::string path = machinePath(*name);
     lookAtFile(files, machineToLocal(path.c_str()));
     char target[kPathCapacity];
-    if (!resolveLinks(path.c_str(), target)) {
+    if (!followLinksAtEnd(path.c_str(), target)) {
         return files;  // too long, or too many links: the save writes nothing
     }
     if (path != target) {
