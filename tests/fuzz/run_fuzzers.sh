@@ -47,6 +47,9 @@ esac
 build=$(cd "$build" && pwd)
 work=${work:-$build/fuzz-run}
 mkdir -p "$work" && work=$(cd "$work" && pwd)
+# Two runs in one work folder would write each other's logs and corpora.
+exec 9>"$work/.running"
+flock -n 9 || { echo "run_fuzzers.sh: another run is using $work" >&2; exit 2; }
 if [ ${#targets[@]} -eq 0 ]; then
     while IFS= read -r program; do
         targets+=("$(basename "$program")")
