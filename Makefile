@@ -33,7 +33,7 @@ test: build
 fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz
-	ctest --preset fuzz
+	ctest --preset fuzz --parallel 4
 	tests/fuzz/run_fuzzers.sh --seconds $(FUZZ_SECONDS) --build $(CURDIR)/build/fuzz
 
 # The module's instructions per event beside floors that do only the unavoidable work, its calls,

@@ -7,7 +7,9 @@ build=$2
 target=$3
 
 rm -rf "$build/planted-run/$target"
-out=$("$runner" --seconds 60 --build "$build" --work "$build/planted-run/$target" "$target" 2>&1)
+# The planted input is found within a second; a slow input does not end the run, which goes on
+# for the time given.
+out=$("$runner" --seconds 15 --build "$build" --work "$build/planted-run/$target" "$target" 2>&1)
 rc=$?
 echo "$out"
 fail() { echo "FAILED: $*"; exit 1; }

@@ -34,13 +34,14 @@ trap 'rm -rf "$scratch"' EXIT
 printf '%-26s %16s %16s %16s\n' target 'src/ lines' 'host/ lines' 'tools/ lines'
 for target in "${targets[@]}"; do
     inputs=()
-    for folder in "$here/corpus/$target" "$here/regressions/$target" "$work/corpus/$target"; do
+    name=${target#fuzz_}
+    for folder in "$here/corpus/$name" "$here/regressions/$name" "$work/corpus/$target"; do
         [ -d "$folder" ] && [ -n "$(ls -A "$folder")" ] && inputs+=("$folder")
     done
-    if [ -f "$here/corpus/$target.folders" ]; then
+    if [ -f "$here/corpus/$name.folders" ]; then
         while IFS= read -r folder; do
             [ -n "$folder" ] && inputs+=("$root/$folder")
-        done <"$here/corpus/$target.folders"
+        done <"$here/corpus/$name.folders"
     fi
     rm -f "$scratch"/*.profraw
     # Every library the replay loads writes its own profile.

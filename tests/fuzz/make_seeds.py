@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the fuzz targets' hand-made seeds into corpus/TARGET/.
+"""Writes the fuzz targets' hand-made seeds into corpus/NAME/ (the target fuzz_NAME's).
 
 Each seed is a story a target's harness reads byte by byte (fuzz_bytes.h: one byte a choice,
 little-endian words and doubles); the functions below write the bytes in the order the
 harness reads them, so a change to a harness's reading order needs the same change here. The
-scenario target's seeds are the repository's own scenarios (corpus/fuzz_scenario.folders).
+scenario target's seeds are the repository's own scenarios (corpus/scenario.folders).
 
     tests/fuzz/make_seeds.py          rewrites every hand-made seed
 """
@@ -267,13 +267,13 @@ SEQUENCES = [
 
 def main():
     for name, data in STATE:
-        write('fuzz_state_file', name, data)
+        write('state_file', name, data)
     for name, data in QNST:
-        write('fuzz_qnst', name, data)
+        write('qnst', name, data)
     for name, data in MESSAGES:
-        write('fuzz_simconnect_messages', name, data)
+        write('simconnect_messages', name, data)
     for name, data in SEQUENCES:
-        write('fuzz_service_sequences', name, data)
+        write('service_sequences', name, data)
 
 
 if __name__ == '__main__':

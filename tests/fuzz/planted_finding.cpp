@@ -1,9 +1,12 @@
 // A fuzz target with one finding planted, for the test that the runner fails on a finding: an
-// input that starts with "QN247" fails a check, reads past an allocation or leaks, by build.
+// input that starts with "QN247" fails a check, reads past an allocation, leaks, or takes three
+// seconds (as a call that blocks until libFuzzer's timer interrupts it does), by build.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz_check.h"
@@ -24,6 +27,8 @@ void plant([[maybe_unused]] const uint8_t* data, [[maybe_unused]] std::size_t si
 #elif defined(QN_PLANTED_leak)
     kept = new std::string(reinterpret_cast<const char*>(data), size);
     kept = nullptr;  // forgotten
+#elif defined(QN_PLANTED_slow)
+    std::this_thread::sleep_for(std::chrono::seconds(3));
 #endif
 }
 

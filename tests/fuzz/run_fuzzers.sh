@@ -9,12 +9,12 @@
 #
 # TARGETs are programs in the build folder (default build/fuzz): every fuzz_* program there when
 # none is named. Each runs for N seconds (default: $FUZZ_SECONDS, else 30) on its committed
-# seeds (tests/fuzz/corpus/TARGET, and the repository's folders that corpus/TARGET.folders
-# lists, one a line) and past findings (tests/fuzz/regressions/TARGET), which it only reads, and
-# on a corpus of its own in the work folder (default BUILD/fuzz-run), which grows from run to
-# run. A finding's input is kept in WORK/findings/TARGET/. Per target, a dictionary
-# (tests/fuzz/dictionaries/TARGET.dict) and extra libFuzzer flags, one a line
-# (tests/fuzz/options/TARGET), are used when present. The targets' scratch folders lie in memory
+# seeds (tests/fuzz/corpus/NAME, NAME being TARGET without its fuzz_, and the repository's
+# folders that corpus/NAME.folders lists, one a line) and past findings
+# (tests/fuzz/regressions/NAME), which it only reads, and on a corpus of its own in the work
+# folder (default BUILD/fuzz-run), which grows from run to run. A finding's input is kept in
+# WORK/findings/TARGET/. Per target, a dictionary (tests/fuzz/dictionaries/NAME.dict) and extra
+# libFuzzer flags, one a line (tests/fuzz/options/NAME), are used when present. The targets' scratch folders lie in memory
 # (/dev/shm) where there is such a place, for the module's saves flush every file to disk.
 set -uo pipefail
 
@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
             esac
             shift 2
             ;;
-        -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "run_fuzzers.sh: unknown option $1" >&2; exit 2 ;;
         *) targets+=("$1"); shift ;;
     esac
@@ -47,6 +47,9 @@ esac
 build=$(cd "$build" && pwd)
 work=${work:-$build/fuzz-run}
 mkdir -p "$work" && work=$(cd "$work" && pwd)
+# Two runs in one work folder would write each other's logs and corpora.
+exec 9>"$work/.running"
+flock -n 9 || { echo "run_fuzzers.sh: another run is using $work" >&2; exit 2; }
 if [ ${#targets[@]} -eq 0 ]; then
     while IFS= read -r program; do
         targets+=("$(basename "$program")")
@@ -66,20 +69,21 @@ for target in "${targets[@]}"; do
     mkdir -p "$work/corpus/$target" "$work/findings/$target" "$scratch/$target" "$work/logs"
     flags=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -report_slow_units=2
            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/findings/$target/")
-    [ -f "$here/dictionaries/$target.dict" ] && flags+=(-dict="$here/dictionaries/$target.dict")
-    if [ -f "$here/options/$target" ]; then
+    name=${target#fuzz_}
+    [ -f "$here/dictionaries/$name.dict" ] && flags+=(-dict="$here/dictionaries/$name.dict")
+    if [ -f "$here/options/$name" ]; then
         while IFS= read -r flag; do
             [ -n "$flag" ] && flags+=("$flag")
-        done <"$here/options/$target"
+        done <"$here/options/$name"
     fi
     corpora=("$work/corpus/$target")
-    for seeds in "$here/corpus/$target" "$here/regressions/$target"; do
+    for seeds in "$here/corpus/$name" "$here/regressions/$name"; do
         [ -d "$seeds" ] && corpora+=("$seeds")
     done
-    if [ -f "$here/corpus/$target.folders" ]; then
+    if [ -f "$here/corpus/$name.folders" ]; then
         while IFS= read -r folder; do
             [ -n "$folder" ] && corpora+=("$here/../../$folder")
-        done <"$here/corpus/$target.folders"
+        done <"$here/corpus/$name.folders"
     fi
     echo "fuzzing $target for ${seconds}s"
     (
