@@ -18,7 +18,8 @@ in_folder() {
     mkdir -p "$work/$1/Vornal/TK247/folder"
     [ -p "$work/$1/Vornal/TK247/fifo" ] || mkfifo "$work/$1/Vornal/TK247/fifo"
     ln -sfn /dev/zero "$work/$1/Vornal/TK247/device"
-    (cd "$work/$1" && shift && timeout 120 "$@") | tr -d '\r'
+    # Standard input closed: a reader must take descriptor 0 for a file like any other.
+    (cd "$work/$1" && shift && timeout 120 "$@" <&-) | tr -d '\r'
     return "${PIPESTATUS[0]}"
 }
 case $1 in

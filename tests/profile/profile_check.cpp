@@ -84,6 +84,12 @@ const ProfileCase kCases[] = {
      "\xEF\xBB\xBF[Controls]\r\ndevice=\xF0\x90\x80\x80"
      "\xF4\x8F\xBF\xBF\r\n",
      "Controls", "device", "0", 8, "????"},
+    {"forms Unicode forbids are no characters",
+     "\xEF\xBB\xBF[Controls]\r\ndevice=\xF0\x8F\xBF\xBF"
+     "\xF4\x90\x80\x80\r\n",
+     "Controls", "device", "0", 8, "??????"},
+    {"a character cut by the end takes the rest", "\xEF\xBB\xBF[Controls]\r\ndevice=5\xE1\x41",
+     "Controls", "device", "0", 8, "5?"},
     {"carriage returns alone", "[Controls]\rbutton=6\rdevice=5\r", "Controls", "device", "0", 4,
      "5"},
     {"a NUL ends a value",
