@@ -235,12 +235,7 @@ TitleUse settled(const Title& title) {
 enum class FileKind { Absent, File, Folder, LinkToFile, Fifo };
 
 // A FIFO at the state file's path: the restore must refuse it at once rather than wait for a
-// writer, and the save must leave it alone. Until the module's restore does, a FIFO hangs it,
-// so FIFOs are tried only when QN_FUZZ_FIFOS is set in the environment.
-bool tryFifos() {
-    static const bool wanted = std::getenv("QN_FUZZ_FIFOS") != nullptr;
-    return wanted;
-}
+// writer, and the save must leave it alone.
 
 struct Scene {
     Title title;
@@ -294,7 +289,7 @@ Scene readScene(FuzzBytes& input) {
     Scene scene{};
     scene.title = chooseTitle(input);
     scene.use = settled(scene.title);
-    scene.kind = static_cast<FileKind>(input.choice(tryFifos() ? 5 : 4));
+    scene.kind = static_cast<FileKind>(input.choice(5));
     scene.refreshSnapshot = input.flag();
     scene.decisionHeight = input.float64();
     scene.kohlsman = input.float64();
