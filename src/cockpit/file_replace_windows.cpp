@@ -263,6 +263,9 @@ WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std:
     }
     outcome.replaceStep = outcome.step;
     outcome.replaceError = outcome.error;
+    // From here on the step and its reason are the in-place write's own.
+    outcome.step = WriteStep::None;
+    outcome.error = 0;
     outcome.inPlace = true;
     outcome.written = writeInPlace(rewrite, bytes, size, outcome);
     return outcome;

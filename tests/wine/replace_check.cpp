@@ -100,10 +100,25 @@ struct Expected {
     bool replaced;
     std::vector<std::string> names;  // the folder afterwards, in the order Wine lists them
     const char* how = nullptr;       // "in one step" or "in place", when it matters
+    const char* said = nullptr;      // what the writer was told, as `told` words it
 };
 
-// How the last replace() wrote the file.
+// How the last replace() wrote the file, and what its writer was told.
 const char* lastHow = nullptr;
+WriteOutcome lastOutcome{};
+
+const char* stepName(WriteStep step) {
+    const char* const names[] = {"None", "Path",     "Open",  "NotAFile", "Create", "SlotsBusy",
+                                 "Hold", "KeepBits", "Write", "Truncate", "Flush",  "Replace"};
+    return names[static_cast<int>(step)];
+}
+
+// "REPLACE-STEP ERRNO, then STEP ERRNO", "touched" added when the file may hold part of the bytes.
+std::string told(const WriteOutcome& outcome) {
+    return std::string(stepName(outcome.replaceStep)) + " " + std::to_string(outcome.replaceError) +
+           ", then " + stepName(outcome.step) + " " + std::to_string(outcome.error) +
+           (outcome.touched ? ", touched" : "");
+}
 
 void check(const char* name, bool replaced, const Expected& expected) {
     std::vector<std::string> names = folderNames();
@@ -117,6 +132,9 @@ void check(const char* name, bool replaced, const Expected& expected) {
         (lastHow == nullptr || std::strcmp(lastHow, expected.how) != 0)) {
         problem += std::string(" written ") + (lastHow != nullptr ? lastHow : "not at all") +
                    ", not " + expected.how + ";";
+    }
+    if (expected.said != nullptr && told(lastOutcome) != expected.said) {
+        problem += " told " + told(lastOutcome) + ", not " + expected.said + ";";
     }
     if (now != (wantReplaced ? kNew : kOld) && !(now.empty() && !wantReplaced)) {
         problem += " the file holds other bytes;";
@@ -143,6 +161,7 @@ void check(const char* name, bool replaced, const Expected& expected) {
 bool replace(const char* path = kTarget) {
     WriteOutcome outcome = writeFileContents(path, kNew.data(), kNew.size());
     lastHow = !outcome.written ? nullptr : outcome.inPlace ? "in place" : "in one step";
+    lastOutcome = outcome;
     return outcome.written;
 }
 
@@ -160,6 +179,29 @@ DWORD WINAPI readOverAndOver(void* /*unused*/) {
             CloseHandle(file);
         }
     }
+    return 0;
+}
+
+// A reader holding the file that lets go of it a moment after the writer has written its
+// temporary file, while the writer tries again to replace the file with it.
+DWORD WINAPI letGoOnceWritten(void* reader) {
+    const std::string temporary = slotPath(0);
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    do {
+        QueryPerformanceCounter(&now);
+    } while ((GetFileAttributesExA(temporary.c_str(), GetFileExInfoStandard, &data) == 0 ||
+              data.nFileSizeLow != 80) &&
+             now.QuadPart - start.QuadPart < 5 * frequency.QuadPart);
+    QueryPerformanceCounter(&start);
+    do {
+        QueryPerformanceCounter(&now);
+    } while ((now.QuadPart - start.QuadPart) * 1000000 < 500 * frequency.QuadPart);
+    CloseHandle(static_cast<HANDLE>(reader));
     return 0;
 }
 
@@ -207,7 +249,7 @@ int main(int argc, char** argv) {
 
     fresh();
     writeAll(kTarget, kOld);
-    check("plain", replace(), {true, {file}, "in one step"});
+    check("plain", replace(), {true, {file}, "in one step", "None 0, then None 0"});
 
     fresh();
     check("no file yet", replace(), {true, {file}});
@@ -258,7 +300,8 @@ int main(int argc, char** argv) {
         writers.push_back(holdAsWriter(slotPath(slot)));
         all.push_back(slotPath(slot).substr(sizeof kFolder));
     }
-    check("every slot held by another writer", replace(), {true, all, "in place"});
+    check("every slot held by another writer", replace(),
+          {true, all, "in place", "SlotsBusy 0, then None 0"});
     CloseHandle(writers.back());
     writers.pop_back();
     all.pop_back();
@@ -286,7 +329,8 @@ int main(int argc, char** argv) {
     std::printf("        written in place after %.1f ms\n",
                 static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
                     static_cast<double>(frequency.QuadPart));
-    check("the file held open by a reader", replacedBesideReader, {true, {file}, "in place"});
+    check("the file held open by a reader", replacedBesideReader,
+          {true, {file}, "in place", "Replace 13, then None 0"});
     fresh();
     writeAll(kTarget, kOld);
     reader = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -294,7 +338,24 @@ int main(int argc, char** argv) {
     bool replacedBesideJealousReader = replace();
     CloseHandle(reader);
     check("the file held open by a reader that shares no writing", replacedBesideJealousReader,
-          {false, {file}});
+          {false, {file}, nullptr, "None 0, then Open 13"});
+
+    // A reader that lets go within the moment the replace is tried again for: one step.
+    fresh();
+    writeAll(kTarget, kOld);
+    reader = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE lettingGo = CreateThread(nullptr, 0, letGoOnceWritten, reader, 0, nullptr);
+    bool replacedAfterReader = replace();
+    WaitForSingleObject(lettingGo, INFINITE);
+    CloseHandle(lettingGo);
+    check("a reader that lets go of the file a moment later", replacedAfterReader,
+          {true, {file}, "in one step", "None 0, then None 0"});
+
+    // A folder that isn't there takes no file.
+    fresh();
+    check("no folder", replace("replace-check\\no-such-folder\\Case.qnst"),
+          {false, {}, nullptr, "None 0, then Create 2"});
 
     // A reader opening the file again and again: every replace gets through.
     fresh();
@@ -320,7 +381,7 @@ int main(int argc, char** argv) {
     fresh();
     writeAll(kTarget, kOld);
     SetFileAttributesA(kTarget, FILE_ATTRIBUTE_READONLY);
-    check("the read-only mark", replace(), {false, {file}});
+    check("the read-only mark", replace(), {false, {file}, nullptr, "None 0, then Open 13"});
     SetFileAttributesA(kTarget, FILE_ATTRIBUTE_NORMAL);
 
     fresh();
