@@ -257,6 +257,24 @@ TEST_F(StateFileTest, WhatIsNoRegularFileIsRefusedAtOnce) {
     std::signal(SIGALRM, SIG_DFL);
 }
 
+// A simulator started with its standard input closed hands the restore's open descriptor 0: it is
+// a descriptor like any other, and the file is read.
+TEST_F(StateFileTest, TheRestoreReadsItsFileThroughDescriptorZero) {
+    const char path[] = "Vornal/TK247/TK-247 Test.qnst";
+    const std::vector<char> record = pattern(0x21);
+    writeAll(path, record);
+    int standardInput = ::dup(0);
+    ASSERT_GE(standardInput, 0);
+    ::close(0);
+    char bytes[80] = {};
+    std::size_t count = 0;
+    FileRead read = readFileStart(path, bytes, sizeof bytes, count);
+    ::dup2(standardInput, 0);
+    ::close(standardInput);
+    EXPECT_EQ(read, FileRead::Done);
+    EXPECT_EQ(std::vector<char>(bytes, bytes + count), record);
+}
+
 TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     EXPECT_STREQ(stateFilePath("Vornal TK-247 Police").text,
                  "Vornal\\TK247\\Vornal TK-247 Police.qnst");
