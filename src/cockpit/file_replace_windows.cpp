@@ -11,7 +11,7 @@ namespace {
 
 // How long an open or a replace that another program refuses for a moment is tried again: readers
 // of a record file hold it for a moment, and a save must leave the simulator's frame its time.
-constexpr LONGLONG kRetryMicroseconds = 1000;
+constexpr LONGLONG kRetryMicroseconds = 2000;
 
 // A writer's own handles on the file share everything: it never keeps another writer out.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -125,18 +125,12 @@ bool timeToTryAgain(Deadline& deadline) {
 // refuses that, for as long as it holds it, and so does another writer's replace at that moment.
 bool moveOver(const char* temporary, const char* target) {
     Deadline deadline{};
-    for (;;) {
-        if (MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-            0) {
-            return true;
-        }
-        DWORD error = GetLastError();
-        bool again = refusedWhileOpen(error) && timeToTryAgain(deadline);
-        SetLastError(error);
-        if (!again) {
-            return false;
-        }
+    BOOL moved{};
+    while ((moved = MoveFileExA(temporary, target,
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) == 0 &&
+           refusedWhileOpen(GetLastError()) && timeToTryAgain(deadline)) {
     }
+    return moved != 0;
 }
 
 bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,

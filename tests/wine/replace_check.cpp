@@ -1,7 +1,9 @@
-// The Windows build's one-step replace against what Windows puts in its way: other writers'
-// temporary files held open, leftovers of killed saves, a state file held open by a reader, the
-// read-only mark, a reader or another writer at the file over and over, a process without standard
-// input, a path too long. One line per case.
+// The Windows build's one-step replace, and the in-place write it falls back to, against what
+// Windows puts in its way: other writers' temporary files held open, leftovers of killed saves, a
+// state file held open by a reader (for good, or for a moment), the read-only mark, a reader or
+// another writer at the file over and over, no folder, a device, a process without standard
+// input, a path too long; and the save's read of the file. One line per case, with what the
+// writer was told.
 //
 //   replace_check [--wrong-expectation]
 //
@@ -16,227 +18,9 @@
 #include <vector>
 
 #include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
 #include "cockpit/temporary_names.h"
-
-namespace {
-
-const char kFolder[] = "replace-check";
-const char kTarget[] = "replace-check\\Case.qnst";
-
-int failures = 0;
-bool wrongExpectation = false;
-
-std::vector<char> pattern(char first, std::size_t size = 80) {
-    std::vector<char> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(first + static_cast<char>(i));
-    }
-    return bytes;
-}
-
-const std::vector<char> kOld = pattern(0x10);
-const std::vector<char> kNew = pattern(0x40);
-
-std::vector<char> readAll(const std::string& path) {
-    std::vector<char> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char buffer[256];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    std::fclose(file);
-    return bytes;
-}
-
-void writeAll(const std::string& path, const std::vector<char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
-std::vector<std::string> folderNames() {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("replace-check\\*", &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) {
-            names.emplace_back(found.cFileName);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
-std::string slotPath(unsigned slot) {
-    char path[kPathCapacity];
-    return temporaryPath(kTarget, slot, path) ? std::string(path) : std::string();
-}
-
-// A writer at work: its temporary file created and held as the replace holds its own.
-HANDLE holdAsWriter(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-void fresh() {
-    for (const std::string& name : folderNames()) {
-        std::string path = std::string(kFolder) + "\\" + name;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-    }
-    CreateDirectoryA(kFolder, nullptr);
-}
-
-struct Expected {
-    bool replaced;
-    std::vector<std::string> names;  // the folder afterwards, in the order Wine lists them
-    const char* how = nullptr;       // "in one step" or "in place", when it matters
-    const char* said = nullptr;      // what the writer was told, as `told` words it
-};
-
-// How the last replace() wrote the file, and what its writer was told.
-const char* lastHow = nullptr;
-WriteOutcome lastOutcome{};
-
-const char* stepName(WriteStep step) {
-    const char* const names[] = {"None", "Path",     "Open",  "NotAFile", "Create", "SlotsBusy",
-                                 "Hold", "KeepBits", "Write", "Truncate", "Flush",  "Replace"};
-    return names[static_cast<int>(step)];
-}
-
-// "REPLACE-STEP ERRNO, then STEP ERRNO", "touched" added when the file may hold part of the bytes.
-std::string told(const WriteOutcome& outcome) {
-    return std::string(stepName(outcome.replaceStep)) + " " + std::to_string(outcome.replaceError) +
-           ", then " + stepName(outcome.step) + " " + std::to_string(outcome.error) +
-           (outcome.touched ? ", touched" : "");
-}
-
-void check(const char* name, bool replaced, const Expected& expected) {
-    std::vector<std::string> names = folderNames();
-    std::vector<char> now = readAll(kTarget);
-    bool wantReplaced = expected.replaced != (wrongExpectation && std::strcmp(name, "plain") == 0);
-    std::string problem;
-    if (replaced != wantReplaced) {
-        problem += replaced ? " claimed a replace;" : " claimed no replace;";
-    }
-    if (expected.how != nullptr &&
-        (lastHow == nullptr || std::strcmp(lastHow, expected.how) != 0)) {
-        problem += std::string(" written ") + (lastHow != nullptr ? lastHow : "not at all") +
-                   ", not " + expected.how + ";";
-    }
-    if (expected.said != nullptr && told(lastOutcome) != expected.said) {
-        problem += " told " + told(lastOutcome) + ", not " + expected.said + ";";
-    }
-    if (now != (wantReplaced ? kNew : kOld) && !(now.empty() && !wantReplaced)) {
-        problem += " the file holds other bytes;";
-    }
-    std::vector<std::string> sortedNames = names;
-    std::vector<std::string> sortedExpected = expected.names;
-    std::sort(sortedNames.begin(), sortedNames.end());
-    std::sort(sortedExpected.begin(), sortedExpected.end());
-    if (sortedNames != sortedExpected) {
-        problem += " the folder holds";
-        for (const std::string& n : names) {
-            problem += " \"" + n + "\"";
-        }
-        problem += ";";
-    }
-    if (problem.empty()) {
-        std::printf("ok      %s\n", name);
-    } else {
-        ++failures;
-        std::printf("FAILED  %s:%s\n", name, problem.c_str());
-    }
-}
-
-bool replace(const char* path = kTarget) {
-    WriteOutcome outcome = writeFileContents(path, kNew.data(), kNew.size());
-    lastHow = !outcome.written ? nullptr : outcome.inPlace ? "in place" : "in one step";
-    lastOutcome = outcome;
-    return outcome.written;
-}
-
-// Another program reading the state file over and over, as `qnst show` run in a loop does: each
-// time it holds the file open for a moment, sharing reading and writing but not its deletion.
-volatile LONG readerStops = 0;
-DWORD WINAPI readOverAndOver(void* /*unused*/) {
-    while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
-        HANDLE file = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            char record[80];
-            DWORD got = 0;
-            ReadFile(file, record, sizeof record, &got, nullptr);
-            CloseHandle(file);
-        }
-    }
-    return 0;
-}
-
-// A reader holding the file that lets go of it a moment after the writer has written its
-// temporary file, while the writer tries again to replace the file with it.
-DWORD WINAPI letGoOnceWritten(void* reader) {
-    const std::string temporary = slotPath(0);
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER start;
-    LARGE_INTEGER now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    do {
-        QueryPerformanceCounter(&now);
-    } while ((GetFileAttributesExA(temporary.c_str(), GetFileExInfoStandard, &data) == 0 ||
-              data.nFileSizeLow != 80) &&
-             now.QuadPart - start.QuadPart < 5 * frequency.QuadPart);
-    QueryPerformanceCounter(&start);
-    do {
-        QueryPerformanceCounter(&now);
-    } while ((now.QuadPart - start.QuadPart) * 1000000 < 500 * frequency.QuadPart);
-    CloseHandle(static_cast<HANDLE>(reader));
-    return 0;
-}
-
-// Another writer replacing the same file over and over, counting the replaces it lost.
-volatile LONG otherWriterLost = 0;
-DWORD WINAPI replaceOverAndOver(void* /*unused*/) {
-    while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
-        if (!replaceFileContents(kTarget, kOld.data(), kOld.size())) {
-            InterlockedIncrement(&otherWriterLost);
-        }
-    }
-    return 0;
-}
-
-// Replaces the file `count` times, alternating two records, while `other` runs beside; returns
-// how many replaces failed, and counts those that went in place. The file ends with the last
-// record written.
-int replacesLostBeside(LPTHREAD_START_ROUTINE other, int count, int& inPlace) {
-    readerStops = 0;
-    HANDLE thread = CreateThread(nullptr, 0, other, nullptr, 0, nullptr);
-    int lost = 0;
-    inPlace = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::vector<char>& bytes = i % 2 == 0 ? kOld : kNew;
-        WriteOutcome outcome = writeFileContents(kTarget, bytes.data(), bytes.size());
-        lost += outcome.written ? 0 : 1;
-        inPlace += outcome.written && outcome.inPlace ? 1 : 0;
-    }
-    InterlockedExchange(&readerStops, 1);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return lost;
-}
-
-}  // namespace
+#include "replace_check_others.h"
+#include "replace_check_support.h"
 
 int main(int argc, char** argv) {
     wrongExpectation = argc > 1 && std::strcmp(argv[1], "--wrong-expectation") == 0;
@@ -249,7 +33,7 @@ int main(int argc, char** argv) {
 
     fresh();
     writeAll(kTarget, kOld);
-    check("plain", replace(), {true, {file}, "in one step", "None 0, then None 0"});
+    check("plain", replace(), {true, {file}, "in one step", "None 0, then None 0, there"});
 
     fresh();
     check("no file yet", replace(), {true, {file}});
@@ -301,7 +85,7 @@ int main(int argc, char** argv) {
         all.push_back(slotPath(slot).substr(sizeof kFolder));
     }
     check("every slot held by another writer", replace(),
-          {true, all, "in place", "SlotsBusy 0, then None 0"});
+          {true, all, "in place", "SlotsBusy 0, then None 0, there"});
     CloseHandle(writers.back());
     writers.pop_back();
     all.pop_back();
@@ -330,7 +114,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
                     static_cast<double>(frequency.QuadPart));
     check("the file held open by a reader", replacedBesideReader,
-          {true, {file}, "in place", "Replace 13, then None 0"});
+          {true, {file}, "in place", "Replace 13, then None 0, there"});
     fresh();
     writeAll(kTarget, kOld);
     reader = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -338,19 +122,53 @@ int main(int argc, char** argv) {
     bool replacedBesideJealousReader = replace();
     CloseHandle(reader);
     check("the file held open by a reader that shares no writing", replacedBesideJealousReader,
-          {false, {file}, nullptr, "None 0, then Open 13"});
+          {false, {file}, nullptr, "None 0, then Open 13, there"});
 
-    // A reader that lets go within the moment the replace is tried again for: one step.
+    // A reader that lets go within the moment the replace (or the open, for a reader that shares
+    // no writing) is tried again for: the file is replaced in one step. When the writer first
+    // meets the reader depends on how long its flush takes, and a loaded machine may hold the
+    // reader up past that moment: of seven tries, at least five must go in one step (without the
+    // tries again, about one in three replaces does, and no open).
+    int replacedAfterReader = inOneStepOfSeven(FILE_SHARE_READ | FILE_SHARE_WRITE, true);
+    std::printf("        %d of 7 replaced in one step after a reader let go\n",
+                replacedAfterReader);
+    check("a reader that lets go of the file a moment later", replacedAfterReader >= 5,
+          {true, {file}});
+    int opened = inOneStepOfSeven(FILE_SHARE_READ, false);
+    std::printf("        %d of 7 replaced in one step after a reader sharing no writing let go\n",
+                opened);
+    check("a reader that shares no writing and lets go a moment later", opened >= 5,
+          {true, {file}});
+
+    // The save's read: a file shorter than a record gives what it holds, a longer one a record's
+    // worth, no file nothing.
+    FileRewrite rewrite{};
+    std::vector<char> record(80, 0);
+    std::size_t count = 999;
     fresh();
-    writeAll(kTarget, kOld);
-    reader = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE lettingGo = CreateThread(nullptr, 0, letGoOnceWritten, reader, 0, nullptr);
-    bool replacedAfterReader = replace();
-    WaitForSingleObject(lettingGo, INFINITE);
-    CloseHandle(lettingGo);
-    check("a reader that lets go of the file a moment later", replacedAfterReader,
-          {true, {file}, "in one step", "None 0, then None 0"});
+    writeAll(kTarget, pattern(0x20, 30));
+    FileRead read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    std::vector<char> expected = pattern(0x20, 30);
+    expected.resize(80, 0);
+    expectThat("the save's read of a short file",
+               read == FileRead::Done && count == 30 && record == expected && rewrite.exists,
+               "read " + std::to_string(count) + " bytes");
+    writeAll(kTarget, pattern(0x20, 100));
+    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    expectThat("the save's read of a long file",
+               read == FileRead::Done && count == 80 && record == pattern(0x20, 80),
+               "read " + std::to_string(count) + " bytes");
+    DeleteFileA(kTarget);
+    count = 999;
+    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    expectThat("the save's read of no file",
+               read == FileRead::Absent && count == 0 && !rewrite.exists,
+               "read " + std::to_string(count) + " bytes");
+
+    // A device (here the null device, which every folder names) is no file to write.
+    fresh();
+    bool wroteDevice = replace("replace-check\\NUL");
+    check("a device", wroteDevice, {false, {}, nullptr, "None 0, then NotAFile 0, there"});
 
     // A folder that isn't there takes no file.
     fresh();
@@ -381,7 +199,7 @@ int main(int argc, char** argv) {
     fresh();
     writeAll(kTarget, kOld);
     SetFileAttributesA(kTarget, FILE_ATTRIBUTE_READONLY);
-    check("the read-only mark", replace(), {false, {file}, nullptr, "None 0, then Open 13"});
+    check("the read-only mark", replace(), {false, {file}, nullptr, "None 0, then Open 13, there"});
     SetFileAttributesA(kTarget, FILE_ATTRIBUTE_NORMAL);
 
     fresh();

@@ -1,0 +1,103 @@
+#include "replace_check_others.h"
+
+#include <string>
+
+#include "replace_check_support.h"
+
+// Another program reading the state file over and over, as `qnst show` run in a loop does: each
+// time it holds the file open for a moment, sharing reading and writing but not its deletion.
+volatile LONG readerStops = 0;
+DWORD WINAPI readOverAndOver(void* /*unused*/) {
+    while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
+        HANDLE file = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            char record[80];
+            DWORD got = 0;
+            ReadFile(file, record, sizeof record, &got, nullptr);
+            CloseHandle(file);
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// A reader holding the file that lets go of it a moment later: a moment after the writer has
+// written its temporary file (while the writer tries again to replace the file), or a moment
+// after it starts (while the writer tries again to open the file).
+struct LetGo {
+    HANDLE reader;
+    bool onceWritten;
+};
+
+DWORD WINAPI letGoAMomentLater(void* argument) {
+    const LetGo& letGo = *static_cast<const LetGo*>(argument);
+    const std::string temporary = slotPath(0);
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    now = start;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    while (letGo.onceWritten &&
+           (GetFileAttributesExA(temporary.c_str(), GetFileExInfoStandard, &data) == 0 ||
+            data.nFileSizeLow != 80) &&
+           now.QuadPart - start.QuadPart < 5 * frequency.QuadPart) {
+        QueryPerformanceCounter(&now);
+    }
+    QueryPerformanceCounter(&start);
+    do {
+        QueryPerformanceCounter(&now);
+    } while ((now.QuadPart - start.QuadPart) * 1000000 < 500 * frequency.QuadPart);
+    CloseHandle(letGo.reader);
+    return 0;
+}
+
+}  // namespace
+
+int inOneStepOfSeven(DWORD share, bool onceWritten) {
+    int inOneStep = 0;
+    for (int time = 0; time < 7; ++time) {
+        fresh();
+        writeAll(kTarget, kOld);
+        LetGo letGo{CreateFileA(kTarget, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr),
+                    onceWritten};
+        HANDLE lettingGo = CreateThread(nullptr, 0, letGoAMomentLater, &letGo, 0, nullptr);
+        WriteOutcome outcome = writeFileContents(kTarget, kNew.data(), kNew.size());
+        WaitForSingleObject(lettingGo, INFINITE);
+        CloseHandle(lettingGo);
+        inOneStep += outcome.written && !outcome.inPlace && readAll(kTarget) == kNew ? 1 : 0;
+    }
+    return inOneStep;
+}
+
+// Another writer replacing the same file over and over, counting the replaces it lost.
+volatile LONG otherWriterLost = 0;
+DWORD WINAPI replaceOverAndOver(void* /*unused*/) {
+    while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
+        if (!replaceFileContents(kTarget, kOld.data(), kOld.size())) {
+            InterlockedIncrement(&otherWriterLost);
+        }
+    }
+    return 0;
+}
+
+int replacesLostBeside(LPTHREAD_START_ROUTINE other, int count, int& inPlace) {
+    readerStops = 0;
+    HANDLE thread = CreateThread(nullptr, 0, other, nullptr, 0, nullptr);
+    int lost = 0;
+    inPlace = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<char>& bytes = i % 2 == 0 ? kOld : kNew;
+        WriteOutcome outcome = writeFileContents(kTarget, bytes.data(), bytes.size());
+        lost += outcome.written ? 0 : 1;
+        inPlace += outcome.written && outcome.inPlace ? 1 : 0;
+    }
+    InterlockedExchange(&readerStops, 1);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return lost;
+}
