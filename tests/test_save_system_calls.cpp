@@ -2,54 +2,23 @@
 // functions wrapped (`-Wl,--wrap=NAME`): while a save runs, each call is recorded by name, and
 // the Nth one can be made to fail with EIO. After any single failure the old state file is intact
 // byte for byte or holds the new record whole, as the table says, and no temporary file is left.
-#include <fcntl.h>
 #include <gmock/gmock.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "cockpit/cockpit_variables.h"
-#include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
-#include "cockpit/state_file.h"
-#include "file_bytes.h"
-#include "host/panel_host.h"
-#include "module/exported_records.h"
-#include "save_call_interposer.h"
-#include "working_folder.h"
+#include "save_calls_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char kStateFile[] = "Vornal/TK247/TK-247 Calls.qnst";
-const char kLeftover[] = "Vornal/TK247/~TK-247 Calls.qn0";
-
 enum class Outcome {
     Kept,      // the file is as it was, and nothing else changed
     Written,   // the file holds the new record
     NewStart,  // the file begins with the new record and goes on with the old file's tail
-};
-
-// What is in the folder before the save.
-enum class Start {
-    NoFile,
-    File,
-    FileAndLeftover,            // a killed save's temporary file in the first slot
-    FileWithBitsTheUmaskTakes,  // mode 0666, which a new file under the umask 022 does not get
-    FileInClosedFolder,         // the folder takes no new file
-    LongerFileInClosedFolder,   // and the file is longer than a record
 };
 
 struct Call {
@@ -168,87 +137,6 @@ void PrintTo(const SaveCase& saveCase, std::ostream* out) {
     *out << saveCase.name;
 }
 
-// Open descriptors of this process: a save leaves none behind, however it ends.
-std::size_t openDescriptors() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
-}
-
-class SaveCallsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ImportTable.serviceTable = host.serviceTable();
-        registerCockpitVariables();
-        resolveCockpitReferences();
-        host.setSimVar("DECISION HEIGHT", "feet", 0, 200.0);
-        refreshSystemSnapshot();
-        previousUmask = umask(022);
-    }
-
-    void TearDown() override {
-        umask(previousUmask);
-        interposer = Interposer{};
-        ImportTable.serviceTable = nullptr;
-    }
-
-    // Returns what the state file holds before the save.
-    std::vector<char> prepare(Start start) {
-        fs::remove_all("Vornal/TK247");
-        fs::create_directories("Vornal/TK247");
-        std::vector<char> before = old;
-        if (start == Start::LongerFileInClosedFolder) {
-            before.insert(before.end(), tail.begin(), tail.end());
-        }
-        if (start != Start::NoFile) {
-            writeAll(kStateFile, before);
-        }
-        if (start == Start::FileAndLeftover) {
-            writeAll(kLeftover, pattern(0x70, 40));
-        }
-        if (start == Start::FileWithBitsTheUmaskTakes) {
-            fs::permissions(kStateFile, fs::perms(0666));
-        }
-        // Root's creations aren't stopped by the folder's bits: the interposer refuses them.
-        interposer.refuseCreation =
-            start == Start::FileInClosedFolder || start == Start::LongerFileInClosedFolder;
-        return before;
-    }
-
-    std::vector<std::string> save(std::size_t failAt, int error = EIO) {
-        interposer.calls.clear();
-        interposer.failAt = failAt;
-        interposer.error = error;
-        interposer.recording = true;
-        saveCockpitState("TK-247 Calls");
-        interposer.recording = false;
-        return interposer.calls;
-    }
-
-    // The record an undisturbed save writes over `old`.
-    std::vector<char> savedRecord() {
-        prepare(Start::File);
-        save(0);
-        return readAll(kStateFile);
-    }
-
-    // The position (1-based) of the first call of that name in an undisturbed save.
-    std::size_t firstCall(const std::string& name) {
-        prepare(Start::File);
-        std::vector<std::string> calls = save(0);
-        auto found = std::find(calls.begin(), calls.end(), name);
-        return found == calls.end() ? 0 : static_cast<std::size_t>(found - calls.begin()) + 1;
-    }
-
-    WorkingFolder workingFolder{"save-calls"};
-    PanelHost host;
-    mode_t previousUmask{};
-    std::vector<char> old = pattern(0x10);
-    std::vector<char> tail = pattern(0x60, 20);
-};
-
 class SaveSystemCallTest : public SaveCallsTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
@@ -299,136 +187,4 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveSystemCallTest, ::testing::ValuesIn(kSaveCas
                          [](const ::testing::TestParamInfo<SaveCase>& saveCase) {
                              return std::string(saveCase.param.name);
                          });
-
-// A lock or a write that a signal interrupts is made again, and the save goes through.
-TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
-    const std::vector<char> written = savedRecord();
-    for (const char* name : {"flock", "pwrite"}) {
-        SCOPED_TRACE(name);
-        std::size_t at = firstCall(name);
-        ASSERT_GT(at, 0u);
-        prepare(Start::File);
-        std::vector<std::string> calls = save(at, EINTR);
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), name), 2);
-        EXPECT_EQ(readAll(kStateFile), written);
-        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
-    }
-}
-
-// A write that takes nothing is no progress, whatever an earlier call left in errno: the save stops
-// rather than spin, and nothing is written. Writes that take a byte at a time still write the
-// whole record.
-TEST_F(SaveCallsTest, WritesThatTakeLessThanAsked) {
-    const std::vector<char> written = savedRecord();
-    std::size_t at = firstCall("pwrite");
-    prepare(Start::File);
-    interposer.writesNothing = true;
-    save(at, EINTR);
-    EXPECT_EQ(readAll(kStateFile), old);
-    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
-
-    for (std::size_t limit : {1u, 50u}) {
-        SCOPED_TRACE("writes of at most " + std::to_string(limit));
-        prepare(Start::File);
-        interposer.writeLimit = limit;
-        std::vector<std::string> calls = save(0);
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "pwrite"), (80 + limit - 1) / limit);
-        EXPECT_EQ(readAll(kStateFile), written);
-        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
-    }
-}
-
-// Reads that give less than asked are taken up again until the record is whole or the file ends,
-// never past the record's bytes; what the count says is what was read, whatever it held before.
-// So for the restore's read and for the save's.
-TEST_F(SaveCallsTest, ReadsThatGiveLessThanAsked) {
-    using Reader = std::function<FileRead(void*, std::size_t, std::size_t&)>;
-    FileRewrite rewrite{};
-    const std::pair<const char*, Reader> readers[] = {
-        {"readFileStart",
-         [](void* bytes, std::size_t size, std::size_t& count) {
-             return readFileStart(kStateFile, bytes, size, count);
-         }},
-        {"beginRewrite",
-         [&rewrite](void* bytes, std::size_t size, std::size_t& count) {
-             return beginRewrite(kStateFile, bytes, size, count, rewrite);
-         }},
-    };
-    for (const auto& [name, read] : readers) {
-        SCOPED_TRACE(name);
-        writeAll(kStateFile, pattern(0x20, 100));
-        for (std::size_t limit : {1u, 7u, 50u}) {
-            SCOPED_TRACE("reads of at most " + std::to_string(limit));
-            std::vector<char> guarded(120, '\x5a');
-            std::size_t count = 999;
-            interposer.readLimit = limit;
-            interposer.recording = true;
-            FileRead result = read(guarded.data() + 20, 80, count);
-            interposer.recording = false;
-            EXPECT_EQ(result, FileRead::Done);
-            EXPECT_EQ(count, 80u);
-            std::vector<char> expected(120, '\x5a');
-            std::vector<char> record = pattern(0x20, 80);
-            std::copy(record.begin(), record.end(), expected.begin() + 20);
-            EXPECT_EQ(guarded, expected);
-        }
-        writeAll(kStateFile, pattern(0x20, 30));
-        std::vector<char> record(80, 0);
-        std::size_t count = 999;
-        interposer.readLimit = 7;
-        interposer.recording = true;
-        EXPECT_EQ(read(record.data(), record.size(), count), FileRead::Done);
-        interposer.recording = false;
-        EXPECT_EQ(count, 30u);
-    }
-}
-
-// Another writer's sweep takes this writer's new temporary file for a leftover in the moment
-// before its lock, and a third writer creates the slot anew and holds it. This writer must not
-// write into or rename the third writer's file: it moves on to the next slot.
-TEST_F(SaveCallsTest, AWriterWhoseNewFileIsTakenAwayMovesOnAndCrossesNothing) {
-    const std::vector<char> written = savedRecord();
-    std::size_t at = firstCall("flock");
-    prepare(Start::File);
-    int otherWriter = -1;
-    interposer.actAt = at;
-    interposer.action = [&otherWriter] {
-        ::unlink(kLeftover);
-        otherWriter = ::open(kLeftover, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        ::flock(otherWriter, LOCK_EX);
-        std::vector<char> bytes = pattern(0x60, 80);
-        EXPECT_EQ(::write(otherWriter, bytes.data(), bytes.size()), 80);
-    };
-    std::size_t descriptors = openDescriptors();
-    save(0);
-    ASSERT_GE(otherWriter, 0);
-    EXPECT_EQ(openDescriptors(), descriptors + 1) << "the other writer's and no more";
-    EXPECT_EQ(readAll(kStateFile), written);
-    EXPECT_EQ(readAll(kLeftover), pattern(0x60, 80));
-    EXPECT_EQ(namesIn("Vornal/TK247"),
-              (std::vector<std::string>{"TK-247 Calls.qnst", "~TK-247 Calls.qn0"}));
-    ::close(otherWriter);
-}
-
-// Run with its standard input closed, the process gets descriptor 0 from its first open: it is a
-// descriptor like any other, in the replace and in place. What an earlier call left in errno
-// says nothing about an open that succeeded.
-TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
-    const std::vector<char> written = savedRecord();
-    for (Start start : {Start::FileAndLeftover, Start::FileInClosedFolder}) {
-        prepare(start);
-        int standardInput = ::dup(0);
-        ASSERT_GE(standardInput, 0);
-        ::close(0);
-        std::size_t descriptors = openDescriptors();
-        errno = ELOOP;
-        save(0);
-        EXPECT_EQ(openDescriptors(), descriptors);
-        ::dup2(standardInput, 0);
-        ::close(standardInput);
-        EXPECT_EQ(readAll(kStateFile), written);
-        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
-    }
-}
-
 }  // namespace
