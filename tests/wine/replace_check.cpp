@@ -125,10 +125,12 @@ int main(int argc, char** argv) {
           {false, {file}, nullptr, "None 0, then Open 13, there"});
 
     // A reader that lets go within the moment the replace (or the open, for a reader that shares
-    // no writing) is tried again for: the file is replaced in one step. When the writer first
-    // meets the reader depends on how long its flush takes, and a loaded machine may hold the
-    // reader up past that moment: of seven tries, at least five must go in one step (without the
-    // tries again, about one in three replaces does, and no open).
+    // no writing) is tried again for: the file is replaced in one step. The reader lets go 1 ms
+    // after the writer's temporary file is whole; the writer meets it once its flush is done,
+    // which on a disk can take longer than that, so the check runs in a folder in memory where
+    // there is one. A loaded machine may still hold the reader up past the writer's bound: of
+    // seven tries, at least five must go in one step (without the tries again, none did in memory,
+    // and up to five of seven on a disk).
     int replacedAfterReader = inOneStepOfSeven(FILE_SHARE_READ | FILE_SHARE_WRITE, true);
     std::printf("        %d of 7 replaced in one step after a reader let go\n",
                 replacedAfterReader);

@@ -50,7 +50,7 @@ DWORD WINAPI letGoAMomentLater(void* argument) {
     QueryPerformanceCounter(&start);
     do {
         QueryPerformanceCounter(&now);
-    } while ((now.QuadPart - start.QuadPart) * 1000000 < 500 * frequency.QuadPart);
+    } while ((now.QuadPart - start.QuadPart) * 1000000 < 1000 * frequency.QuadPart);
     CloseHandle(letGo.reader);
     return 0;
 }
