@@ -131,16 +131,24 @@ int main(int argc, char** argv) {
     // there is one. A loaded machine may still hold the reader up past the writer's bound: of
     // seven tries, at least five must go in one step (without the tries again, none did in memory,
     // and up to five of seven on a disk).
-    int replacedAfterReader = inOneStepOfSeven(FILE_SHARE_READ | FILE_SHARE_WRITE, true);
+    int replacedAfterReader = writtenOfSeven(Reader::SharesWriting, true);
     std::printf("        %d of 7 replaced in one step after a reader let go\n",
                 replacedAfterReader);
     check("a reader that lets go of the file a moment later", replacedAfterReader >= 5,
           {true, {file}});
-    int opened = inOneStepOfSeven(FILE_SHARE_READ, false);
+    int opened = writtenOfSeven(Reader::SharesNoWriting, true);
     std::printf("        %d of 7 replaced in one step after a reader sharing no writing let go\n",
                 opened);
     check("a reader that shares no writing and lets go a moment later", opened >= 5,
           {true, {file}});
+    // One that holds the file past the replace's bound and keeps the write in place out for a
+    // moment more: the write in place's open is tried again as the replace was (without that,
+    // none of seven was written).
+    int inPlaceAfterReader = writtenOfSeven(Reader::Narrows, false);
+    std::printf("        %d of 7 written in place after a reader let go past the replace's bound\n",
+                inPlaceAfterReader);
+    check("a reader that lets go of the file only after the replace's bound",
+          inPlaceAfterReader >= 5, {true, {file}});
 
     // The save's read: a file shorter than a record gives what it holds, a longer one a record's
     // worth, no file nothing.
@@ -171,6 +179,14 @@ int main(int argc, char** argv) {
     fresh();
     bool wroteDevice = replace("replace-check\\NUL");
     check("a device", wroteDevice, {false, {}, nullptr, "None 0, then NotAFile 0, there"});
+
+    // A folder at the state file's path is no file to write either.
+    fresh();
+    CreateDirectoryA(kTarget, nullptr);
+    bool wroteFolder = replace();
+    RemoveDirectoryA(kTarget);
+    check("a folder at the path", wroteFolder,
+          {false, {}, nullptr, "None 0, then NotAFile 0, there"});
 
     // A folder that isn't there takes no file.
     fresh();

@@ -25,53 +25,72 @@ namespace {
 
 // A reader holding the file that lets go of it a moment later: a moment after the writer has
 // written its temporary file (while the writer tries again to replace the file), or a moment
-// after it starts (while the writer tries again to open the file).
+// after it starts (while the writer tries again to open the file). One that narrows stops sharing
+// writing once the temporary file is whole, and lets go a moment after the writer has given up
+// the replace (its temporary file gone), while the writer tries again to open the file for the
+// write in place.
 struct LetGo {
     HANDLE reader;
     bool onceWritten;
+    bool narrows;
 };
 
+bool within(const LARGE_INTEGER& start, const LARGE_INTEGER& frequency, long microseconds) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (now.QuadPart - start.QuadPart) * 1000000 < microseconds * frequency.QuadPart;
+}
+
+bool whole(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) != 0 &&
+           data.nFileSizeLow == 80;
+}
+
 DWORD WINAPI letGoAMomentLater(void* argument) {
-    const LetGo& letGo = *static_cast<const LetGo*>(argument);
+    LetGo& letGo = *static_cast<LetGo*>(argument);
     const std::string temporary = slotPath(0);
     LARGE_INTEGER frequency;
     LARGE_INTEGER start;
-    LARGE_INTEGER now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    now = start;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    while (letGo.onceWritten &&
-           (GetFileAttributesExA(temporary.c_str(), GetFileExInfoStandard, &data) == 0 ||
-            data.nFileSizeLow != 80) &&
-           now.QuadPart - start.QuadPart < 5 * frequency.QuadPart) {
-        QueryPerformanceCounter(&now);
+    while (letGo.onceWritten && !whole(temporary) && within(start, frequency, 5000000)) {
+    }
+    if (letGo.narrows) {
+        HANDLE narrower = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CloseHandle(letGo.reader);
+        letGo.reader = narrower;
+        while (GetFileAttributesA(temporary.c_str()) != INVALID_FILE_ATTRIBUTES &&
+               within(start, frequency, 5000000)) {
+        }
     }
     QueryPerformanceCounter(&start);
-    do {
-        QueryPerformanceCounter(&now);
-    } while ((now.QuadPart - start.QuadPart) * 1000000 < 1000 * frequency.QuadPart);
+    while (within(start, frequency, 1000)) {
+    }
     CloseHandle(letGo.reader);
     return 0;
 }
 
 }  // namespace
 
-int inOneStepOfSeven(DWORD share, bool onceWritten) {
-    int inOneStep = 0;
+int writtenOfSeven(Reader reader, bool inOneStep) {
+    int written = 0;
     for (int time = 0; time < 7; ++time) {
         fresh();
         writeAll(kTarget, kOld);
+        DWORD share = reader == Reader::SharesNoWriting ? FILE_SHARE_READ
+                                                        : FILE_SHARE_READ | FILE_SHARE_WRITE;
         LetGo letGo{CreateFileA(kTarget, GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr),
-                    onceWritten};
+                    reader != Reader::SharesNoWriting, reader == Reader::Narrows};
         HANDLE lettingGo = CreateThread(nullptr, 0, letGoAMomentLater, &letGo, 0, nullptr);
         WriteOutcome outcome = writeFileContents(kTarget, kNew.data(), kNew.size());
         WaitForSingleObject(lettingGo, INFINITE);
         CloseHandle(lettingGo);
-        inOneStep += outcome.written && !outcome.inPlace && readAll(kTarget) == kNew ? 1 : 0;
+        written += outcome.written && outcome.inPlace != inOneStep && readAll(kTarget) == kNew;
     }
-    return inOneStep;
+    return written;
 }
 
 // Another writer replacing the same file over and over, counting the replaces it lost.

@@ -13,10 +13,16 @@ DWORD WINAPI readOverAndOver(void* unused);
 // Replaces the state file over and over, counting in otherWriterLost the replaces it lost.
 DWORD WINAPI replaceOverAndOver(void* unused);
 
-// Seven saves, each beside a reader sharing `share` that lets go a moment later (once the
-// writer has written its temporary file, or else once the save starts): how many replaced the
-// file in one step.
-int inOneStepOfSeven(DWORD share, bool onceWritten);
+// Readers that let go of the file a moment later.
+enum class Reader {
+    SharesWriting,    // lets go 1 ms after the writer's temporary file is whole
+    SharesNoWriting,  // lets go 1 ms after the save starts
+    Narrows,          // shares writing, then no writing once the temporary file is whole, and
+                      // lets go 1 ms after the writer gives up the replace
+};
+
+// Seven saves, each beside such a reader: how many wrote the file in one step (or in place).
+int writtenOfSeven(Reader reader, bool inOneStep);
 
 // Replaces the file `count` times, alternating two records, while `other` runs beside; returns
 // how many replaces failed, and counts those that went in place. The file ends with the last

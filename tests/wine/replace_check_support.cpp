@@ -8,9 +8,19 @@
 
 namespace {
 
-// How the last replace() wrote the file, and what its writer was told.
+// How the last replace() wrote the file, what its writer was told, and whether it left a handle
+// open in this process.
 const char* lastHow = nullptr;
 WriteOutcome lastOutcome{};
+bool lastLeftAHandle = false;
+
+// The handle a new object would get. Handles come from the lowest free entry of the process's
+// table (Wine counts none in GetProcessHandleCount), so a handle left open moves it.
+HANDLE nextFreeHandle() {
+    HANDLE probe = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(probe);
+    return probe;
+}
 
 const char* stepName(WriteStep step) {
     const char* const names[] = {"None", "Path",     "Open",  "NotAFile", "Create", "SlotsBusy",
@@ -122,6 +132,9 @@ void check(const char* name, bool replaced, const Expected& expected) {
     if (expected.said != nullptr && told(lastOutcome) != expected.said) {
         problem += " told " + told(lastOutcome) + ", not " + expected.said + ";";
     }
+    if (lastLeftAHandle) {
+        problem += " a handle left open;";
+    }
     if (now != (wantReplaced ? kNew : kOld) && !(now.empty() && !wantReplaced)) {
         problem += " the file holds other bytes;";
     }
@@ -145,7 +158,9 @@ void check(const char* name, bool replaced, const Expected& expected) {
 }
 
 bool replace(const char* path) {
+    HANDLE before = nextFreeHandle();
     WriteOutcome outcome = writeFileContents(path, kNew.data(), kNew.size());
+    lastLeftAHandle = nextFreeHandle() != before;
     lastHow = !outcome.written ? nullptr : outcome.inPlace ? "in place" : "in one step";
     lastOutcome = outcome;
     return outcome.written;

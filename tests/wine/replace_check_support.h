@@ -41,7 +41,8 @@ struct Expected {
 std::string told(const WriteOutcome& outcome);
 
 // A case of the replace: what it claimed, what the folder and the file hold, how the file was
-// written and what the writer was told, against what was expected. One line, ok or FAILED.
+// written, what the writer was told and whether it left a handle open, against what was expected.
+// One line, ok or FAILED.
 void check(const char* name, bool replaced, const Expected& expected);
 
 // A check of its own, beside the replace's.
