@@ -1,5 +1,5 @@
-# The gauge module. Its state-file format (the record and its whole-file access) is a library of
-# its own, which the module, the host's tools and qnst share; the rest of its code is compiled
+# The gauge module. Its state-file format (the record, its whole-file access, and which titles
+# name a file) is a library of its own, which the module, the host's tools and qnst share; the rest of its code is compiled
 # once, as an object library, for the module file and for the tests that link it directly.
 
 # The module runs inside the simulator: no exceptions, no RTTI.
@@ -18,9 +18,11 @@ else()
 endif()
 
 add_library(qn_state_format STATIC
+    src/cockpit/file_replace.cpp
     src/cockpit/record_file.cpp
     src/cockpit/state_record.cpp
     src/cockpit/temporary_names.cpp
+    src/cockpit/title_names.cpp
 )
 if(WIN32)
     target_sources(qn_state_format PRIVATE src/cockpit/file_replace_windows.cpp)
@@ -70,7 +72,6 @@ add_library(qn_module_code OBJECT
     src/shared/simulation_start.cpp
     src/cockpit/cockpit_variables.cpp
     src/cockpit/state_file.cpp
-    src/cockpit/title_names.cpp
     src/cockpit/avionics_options.cpp
     src/cockpit/cockpit_sync.cpp
     src/module/service_handler.cpp

@@ -73,6 +73,11 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
 // this writer's temporary file is gone.
 WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std::size_t size);
 
+// The path that opening `path` reaches, the symbolic links at its end followed as Linux follows
+// them (a relative link taken from the folder it lies in), which is the file a rewrite writes. On
+// Windows the path itself. False for a path too long, or a chain longer than Linux follows.
+bool followLinksAtEnd(const char* path, char (&resolved)[kPathCapacity]);
+
 // Both at once, for a writer that has read the file in its own way (or does not need to).
 inline WriteOutcome writeFileContents(const char* path, const void* bytes, std::size_t size) {
     FileRewrite rewrite;

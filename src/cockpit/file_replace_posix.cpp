@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cockpit/file_replace.h"
+#include "cockpit/file_replace_steps.h"
 
 namespace {
 
@@ -143,6 +144,8 @@ std::size_t writeAtStart(int fd, const void* bytes, std::size_t size) {
     return written;
 }
 
+}  // namespace
+
 bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,
                       WriteOutcome& outcome) {
     char temporary[kPathCapacity];
@@ -216,7 +219,9 @@ bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t siz
     return failed == WriteStep::None;
 }
 
-}  // namespace
+bool followLinksAtEnd(const char* path, char (&resolved)[kPathCapacity]) {
+    return pathInFolder(path, std::strlen(path), "", resolved) && resolveLinks(resolved);
+}
 
 FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size_t& count,
                       FileRewrite& rewrite) {
@@ -261,21 +266,4 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
     }
     close(fd);
     return got < 0 ? FileRead::Failed : FileRead::Done;
-}
-
-WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
-    WriteOutcome outcome{};
-    outcome.existed = rewrite.exists;
-    outcome.written = replaceInOneStep(rewrite, bytes, size, outcome);
-    // A write or a flush that fails says the disk is in trouble: the old file is better kept whole
-    // than written over in place.
-    if (outcome.written || !rewrite.exists || outcome.step == WriteStep::Write ||
-        outcome.step == WriteStep::Flush) {
-        return outcome;
-    }
-    outcome.replaceStep = outcome.step;
-    outcome.replaceError = outcome.error;
-    outcome.inPlace = true;
-    outcome.written = writeInPlace(rewrite, bytes, size, outcome);
-    return outcome;
 }

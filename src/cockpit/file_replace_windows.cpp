@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cockpit/file_replace.h"
+#include "cockpit/file_replace_steps.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ bool moveOver(const char* temporary, const char* target) {
     return moved != 0;
 }
 
+}  // namespace
+
 bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,
                       WriteOutcome& outcome) {
     char temporary[kPathCapacity];
@@ -188,7 +191,10 @@ bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t siz
     return done;
 }
 
-}  // namespace
+// The replace here renames over what is at the path itself: no link is followed.
+bool followLinksAtEnd(const char* path, char (&resolved)[kPathCapacity]) {
+    return pathInFolder(path, std::strlen(path), "", resolved);
+}
 
 FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size_t& count,
                       FileRewrite& rewrite) {
@@ -243,24 +249,4 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
     }
     CloseHandle(file);
     return failed ? FileRead::Failed : FileRead::Done;
-}
-
-WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
-    WriteOutcome outcome{};
-    outcome.existed = rewrite.exists;
-    outcome.written = replaceInOneStep(rewrite, bytes, size, outcome);
-    // A write or a flush that fails says the disk is in trouble: the old file is better kept whole
-    // than written over in place.
-    if (outcome.written || !rewrite.exists || outcome.step == WriteStep::Write ||
-        outcome.step == WriteStep::Flush) {
-        return outcome;
-    }
-    outcome.replaceStep = outcome.step;
-    outcome.replaceError = outcome.error;
-    // From here on the step and its reason are the in-place write's own.
-    outcome.step = WriteStep::None;
-    outcome.error = 0;
-    outcome.inPlace = true;
-    outcome.written = writeInPlace(rewrite, bytes, size, outcome);
-    return outcome;
 }

@@ -1,14 +1,10 @@
 #include "tools/stf-sim/step_files.h"
 
-#include <cstring>
 #include <filesystem>
-
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 
 #include "cockpit/file_replace.h"
 #include "cockpit/temporary_names.h"
+#include "cockpit/title_names.h"
 
 namespace fs = std::filesystem;
 
@@ -36,43 +32,12 @@ bool nothingAt(const fs::path& local) {
 }
 
 // The state file's name for the title, as the module builds it; nothing without a title, or for
-// one that would put it in another folder.
+// one that names no file.
 std::optional<std::string> stateFileName(const std::optional<std::string>& title) {
-    if (!title || title->find_first_of("\\/") != std::string::npos) {
+    if (!title || !titleNamesAFile(title->c_str())) {
         return std::nullopt;
     }
     return kStateFolder + *title + kStateExtension;
-}
-
-// The path the module's save reaches: symbolic links at the path's end followed, as opening it
-// would (a relative link taken from the folder it lies in), where the machine's file functions
-// follow links; false for one too long, or a chain longer than Linux follows.
-bool followLinksAtEnd(const char* path, char (&resolved)[kPathCapacity]) {
-    if (!pathInFolder(path, std::strlen(path), "", resolved)) {
-        return false;
-    }
-#if !defined(_WIN32)
-    constexpr int kMostLinksFollowed = 40;
-    for (int followed = 0;; ++followed) {
-        char link[kPathCapacity];
-        ssize_t length = readlink(resolved, link, sizeof link);
-        if (length < 0) {
-            return true;  // not a link, or nothing there: what a plain open reaches
-        }
-        if (followed == kMostLinksFollowed || static_cast<std::size_t>(length) >= sizeof link) {
-            return false;
-        }
-        link[length] = '\0';
-        char next[kPathCapacity];
-        std::size_t folder = link[0] == '/' ? 0 : folderLength(resolved);
-        if (!pathInFolder(resolved, folder, link, next)) {
-            return false;
-        }
-        std::memcpy(resolved, next, sizeof resolved);
-    }
-#else
-    return true;
-#endif
 }
 
 }  // namespace
@@ -91,6 +56,7 @@ WorkingFiles lookAtStepFiles(const std::optional<std::string>& title, const Work
     std::string path = machinePath(*name);
     lookAtFile(files, machineToLocal(path.c_str()));
     char target[kPathCapacity];
+    // The file the module's save writes, as it finds it.
     if (!followLinksAtEnd(path.c_str(), target)) {
         return files;  // too long, or too many links: the save writes nothing
     }
