@@ -32,7 +32,7 @@ GaugeInstance::GaugeInstance(const GaugeHeader& moduleHeader, std::optional<std:
     module_->instances_.push_back(this);
     header_.userData = nullptr;
     header_.parameters = parameters_ ? parameters_->c_str() : nullptr;
-    header_.elementList = &firstElement_;
+    header_.elementList = &elements_.first;
     const ElementHeader* moduleFirst = firstElementOf(moduleHeader);
     if (moduleFirst != nullptr) {
         moduleElement_ = *reinterpret_cast<const StaticImageElement*>(moduleFirst);
@@ -41,20 +41,7 @@ GaugeInstance::GaugeInstance(const GaugeHeader& moduleHeader, std::optional<std:
 }
 
 void GaugeInstance::setElements(const std::vector<uint32_t>& imageWords) {
-    elements_.assign(imageWords.size(), moduleElement_);
-    successorLists_.assign(imageWords.size(), {nullptr, nullptr});
-    for (std::size_t i = 0; i < elements_.size(); ++i) {
-        ElementHeader& element = elements_[i].header;
-        element.gauge = &header_;
-        element.previous = i > 0 ? &elements_[i - 1].header : nullptr;
-        element.successors = nullptr;
-        if (i + 1 < elements_.size()) {
-            successorLists_[i][0] = &elements_[i + 1].header;
-            element.successors = successorLists_[i].data();
-        }
-        elements_[i].imageData[kImageDataWordAtOffset80] = imageWords[i];
-    }
-    firstElement_ = elements_.empty() ? nullptr : &elements_[0].header;
+    layElements(elements_, header_, moduleElement_, imageWords);
 }
 
 GaugeInstance::~GaugeInstance() {

@@ -2,7 +2,6 @@
 // `Linkage`, hand over the panel service table, call init and deinit, run gauge instances.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "host/dynamic_library.h"
+#include "host/element_chain.h"
 #include "host/panel_host.h"
 #include "platform/gauge_records.h"
 
@@ -36,8 +36,8 @@ class GaugeInstance {
     // element per word at offset 80, each the only successor of the one before; the last has
     // no successor list. No words: a header without elements.
     void setElements(const std::vector<uint32_t>& imageWords);
-    std::size_t elementCount() const { return elements_.size(); }
-    ElementHeader* element(std::size_t i) { return &elements_.at(i).header; }
+    std::size_t elementCount() const { return elements_.elements.size(); }
+    ElementHeader* element(std::size_t i) { return &elements_.elements.at(i).header; }
 
     // The word the panel system leaves at offset 80 once it has loaded an element's image.
     static constexpr uint32_t kLoadedImageWord = 1;
@@ -66,10 +66,8 @@ class GaugeInstance {
     GaugeHeader header_;
     std::optional<std::string> parameters_;
     StaticImageElement moduleElement_{};  // the module's first element record, as a pattern
-    std::vector<StaticImageElement> elements_;
-    std::vector<std::array<ElementHeader*, 2>> successorLists_;  // the next element, then null
-    ElementHeader* firstElement_ = nullptr;  // the word the header's element list points at
-    LoadedModule* module_;                   // null once the module is unloaded
+    ElementChain elements_;
+    LoadedModule* module_;  // null once the module is unloaded
     bool connected_ = false;
 };
 

@@ -32,7 +32,7 @@ LinkedGauge::LinkedGauge(const GaugeHeader& moduleHeader, std::optional<std::str
     : header_(moduleHeader), parameters_(std::move(parameters)) {
     header_.userData = nullptr;
     header_.parameters = parameters_ ? parameters_->c_str() : nullptr;
-    header_.elementList = &first_;
+    header_.elementList = &elements_.first;
     const ElementHeader* moduleFirst = firstElementOf(moduleHeader);
     FUZZ_CHECK(moduleFirst != nullptr, "gauge STF has no first element");
     pattern_ = *reinterpret_cast<const StaticImageElement*>(moduleFirst);
@@ -40,20 +40,7 @@ LinkedGauge::LinkedGauge(const GaugeHeader& moduleHeader, std::optional<std::str
 }
 
 void LinkedGauge::setElements(const std::vector<uint32_t>& imageWords) {
-    elements_.assign(imageWords.size(), pattern_);
-    successors_.assign(imageWords.size(), {nullptr, nullptr});
-    for (std::size_t i = 0; i < elements_.size(); ++i) {
-        ElementHeader& element = elements_[i].header;
-        element.gauge = &header_;
-        element.previous = i > 0 ? &elements_[i - 1].header : nullptr;
-        element.successors = nullptr;
-        if (i + 1 < elements_.size()) {
-            successors_[i][0] = &elements_[i + 1].header;
-            element.successors = successors_[i].data();
-        }
-        elements_[i].imageData[kImageDataWordAtOffset80] = imageWords[i];
-    }
-    first_ = elements_.empty() ? nullptr : &elements_[0].header;
+    layElements(elements_, header_, pattern_, imageWords);
 }
 
 void LinkedGauge::service(int32_t number) {

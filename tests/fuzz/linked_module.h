@@ -5,7 +5,6 @@
 // disconnected, then deinit if init ran), so an input leaves nothing for the next one.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/element_chain.h"
 #include "host/panel_host.h"
 #include "platform/gauge_records.h"
 
@@ -37,9 +37,7 @@ class LinkedGauge {
     GaugeHeader header_;
     std::optional<std::string> parameters_;
     StaticImageElement pattern_{};
-    std::vector<StaticImageElement> elements_;
-    std::vector<std::array<ElementHeader*, 2>> successors_;
-    ElementHeader* first_ = nullptr;
+    ElementChain elements_;
 };
 
 class LinkedModule {
