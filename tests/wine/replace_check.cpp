@@ -24,11 +24,18 @@
 
 int main(int argc, char** argv) {
     wrongExpectation = argc > 1 && std::strcmp(argv[1], "--wrong-expectation") == 0;
-    // A folder of this run's own, so that runs side by side don't meet.
+    // A folder of this run's own, created where none is, so that runs side by side don't meet:
+    // runs in other Wine prefixes, which share the folder in memory, may have the same process ID.
     char work[64];
-    std::snprintf(work, sizeof work, "replace-check-%lu", GetCurrentProcessId());
-    CreateDirectoryA(work, nullptr);
-    SetCurrentDirectoryA(work);
+    bool created = false;
+    for (unsigned attempt = 0; !created && attempt < 1000; ++attempt) {
+        std::snprintf(work, sizeof work, "replace-check-%lu-%u", GetCurrentProcessId(), attempt);
+        created = CreateDirectoryA(work, nullptr) != 0;
+    }
+    if (!created || SetCurrentDirectoryA(work) == 0) {
+        std::printf("FAILED  no folder of its own for the check: error %lu\n", GetLastError());
+        return 1;
+    }
     const std::string file = "Case.qnst";
 
     fresh();

@@ -28,11 +28,13 @@ namespace {
 // after it starts (while the writer tries again to open the file). One that narrows stops sharing
 // writing once the temporary file is whole, and lets go a moment after the writer has given up
 // the replace (its temporary file gone), while the writer tries again to open the file for the
-// write in place.
+// write in place. The save starts once the reader's thread runs, so that a thread slow to start
+// never makes the reader late.
 struct LetGo {
     HANDLE reader;
     bool onceWritten;
     bool narrows;
+    HANDLE running;
 };
 
 bool within(const LARGE_INTEGER& start, const LARGE_INTEGER& frequency, long microseconds) {
@@ -54,6 +56,7 @@ DWORD WINAPI letGoAMomentLater(void* argument) {
     LARGE_INTEGER start;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
+    SetEvent(letGo.running);
     while (letGo.onceWritten && !whole(temporary) && within(start, frequency, 5000000)) {
     }
     if (letGo.narrows) {
@@ -83,11 +86,14 @@ int writtenOfSeven(Reader reader, bool inOneStep) {
                                                         : FILE_SHARE_READ | FILE_SHARE_WRITE;
         LetGo letGo{CreateFileA(kTarget, GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr),
-                    reader != Reader::SharesNoWriting, reader == Reader::Narrows};
+                    reader != Reader::SharesNoWriting, reader == Reader::Narrows,
+                    CreateEventA(nullptr, TRUE, FALSE, nullptr)};
         HANDLE lettingGo = CreateThread(nullptr, 0, letGoAMomentLater, &letGo, 0, nullptr);
+        WaitForSingleObject(letGo.running, INFINITE);
         WriteOutcome outcome = writeFileContents(kTarget, kNew.data(), kNew.size());
         WaitForSingleObject(lettingGo, INFINITE);
         CloseHandle(lettingGo);
+        CloseHandle(letGo.running);
         written += outcome.written && outcome.inPlace != inOneStep && readAll(kTarget) == kNew;
     }
     return written;
