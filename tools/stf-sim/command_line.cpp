@@ -7,16 +7,11 @@
 
 #include "tools/common/nearest_word.h"
 #include "tools/stf-sim/exit_codes.h"
+#include "tools/stf-sim/module_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-#if defined(_WIN32)
-const char kModuleFile[] = "QN_247_STF.dll";
-#else
-const char kModuleFile[] = "QN_247_STF.so";
-#endif
 
 const char kExitCodes[] =
     "Exit codes:\n"
@@ -123,9 +118,6 @@ std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
         return std::nullopt;
 #endif
     }
-    if (options.modulePath.empty()) {
-        options.modulePath = (fs::absolute(argv[0]).parent_path() / kModuleFile).string();
-    }
-    options.modulePath = fs::absolute(options.modulePath).lexically_normal().string();
+    options.modulePath = modulePathToLoad(options.modulePath, argv[0]);
     return std::nullopt;
 }

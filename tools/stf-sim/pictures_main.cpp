@@ -11,17 +11,12 @@
 
 #include "tools/common/line_ends.h"
 #include "tools/stf-sim/exit_codes.h"
+#include "tools/stf-sim/module_file.h"
 #include "tools/stf-sim/pictures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-#if defined(_WIN32)
-const char kModuleFile[] = "QN_247_STF.dll";
-#else
-const char kModuleFile[] = "QN_247_STF.so";
-#endif
 
 // The whole file or nothing: written beside its place under a name of its own, so that two runs
 // at once don't write into one file, then moved there.
@@ -83,10 +78,7 @@ int run(int argc, char** argv) {
                      error.what());
         return kWrong;
     }
-    if (modulePath.empty()) {
-        modulePath = (fs::absolute(argv[0]).parent_path() / kModuleFile).string();
-    }
-    modulePath = fs::absolute(modulePath).lexically_normal().string();
+    modulePath = modulePathToLoad(modulePath, argv[0]);
     std::string svg;
     std::string problem;
     bool drawn = false;
