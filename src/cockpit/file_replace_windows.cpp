@@ -134,6 +134,18 @@ bool moveOver(const char* temporary, const char* target) {
     return moved != 0;
 }
 
+// Opens the file as it is, sharing everything with whoever holds it, tried again for a moment
+// while another program refuses it (a reader that shares no writing, another writer's replace).
+HANDLE openTryingAgain(const char* path, DWORD access) {
+    Deadline deadline{};
+    HANDLE file = INVALID_HANDLE_VALUE;
+    while ((file = CreateFileA(path, access, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE &&
+           refusedWhileOpen(GetLastError()) && timeToTryAgain(deadline)) {
+    }
+    return file;
+}
+
 }  // namespace
 
 bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,
@@ -170,12 +182,7 @@ bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t
 // is cut off, and all is flushed to disk.
 bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t size,
                   WriteOutcome& outcome) {
-    Deadline deadline{};
-    HANDLE file = INVALID_HANDLE_VALUE;
-    while ((file = CreateFileA(rewrite.target, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE &&
-           refusedWhileOpen(GetLastError()) && timeToTryAgain(deadline)) {
-    }
+    HANDLE file = openTryingAgain(rewrite.target, GENERIC_WRITE);
     if (file == INVALID_HANDLE_VALUE) {
         return fail(outcome, WriteStep::Open);
     }
@@ -212,14 +219,8 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return refuse(rewrite, WriteStep::NotAFile, 0);
     }
-    // Another writer's replace refuses access to the file for a moment.
-    Deadline deadline{};
-    DWORD access = size > 0 ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    while ((file = CreateFileA(rewrite.target, access, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE &&
-           refusedWhileOpen(GetLastError()) && timeToTryAgain(deadline)) {
-    }
+    HANDLE file =
+        openTryingAgain(rewrite.target, size > 0 ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
