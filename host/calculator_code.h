@@ -18,6 +18,7 @@ class CalculatorCode {
 
     // The world, as the simulator sets it.
     void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    const std::optional<std::string>& title() const { return title_; }
     // The main bus voltage code is answered, but its number is not written out.
     void setBusVoltageUnwritten(bool unwritten) { busVoltageUnwritten_ = unwritten; }
 

@@ -35,6 +35,7 @@ class PanelHost {
 
     // The world, as the simulator sets it.
     void setTitle(std::optional<std::string> title) { calculatorCode_.setTitle(std::move(title)); }
+    const std::optional<std::string>& title() const { return calculatorCode_.title(); }
     void setSimVar(const std::string& name, const std::string& units, int32_t index, double value);
     double simVar(const std::string& name, const std::string& units, int32_t index);
     // The same without naming it to the simulator: the enumerations stay as they were.

@@ -158,13 +158,13 @@ bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
         stepCalls_.clear();
         // The trace's file lines are all the looks are for.
         bool showFiles = level_ != TraceLevel::Verdicts;
-        WorkingFiles filesBefore = showFiles ? lookAtStepFiles(title_) : WorkingFiles{};
+        WorkingFiles filesBefore = showFiles ? lookAtStepFiles(host_.title()) : WorkingFiles{};
         bool carriedOut = (this->*command->handler)(line);
         if (carriedOut) {
             deliverMessages();
         }
         if (showFiles) {
-            printFileChanges(filesBefore, lookAtStepFiles(title_, &filesBefore));
+            printFileChanges(filesBefore, lookAtStepFiles(host_.title(), &filesBefore));
         }
         if (!carriedOut) {
             return false;

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -146,8 +145,6 @@ class ScenarioRunner {
     std::vector<std::string> stepCalls_;
     bool messagesHeld_ = false;
     RunWatcher* watcher_ = nullptr;
-    // The title the simulator reports, whose state file a step may change.
-    std::optional<std::string> title_;
     int expectations_ = 0;
     int failures_ = 0;
 };

@@ -20,8 +20,7 @@ bool ScenarioRunner::doTitle(const ScenarioLine& line) {
         return error(line, "the title holds a character Windows-1252 can't hold (or is no UTF-8)");
     }
     if (!checking_) {
-        title_ = none ? std::nullopt : title;
-        host_.setTitle(title_);
+        host_.setTitle(none ? std::nullopt : title);
     }
     return true;
 }
