@@ -58,6 +58,14 @@ files=(
 for scenario in "$top"/scenarios/*.stf; do
     files+=("$scenario" scenarios/)
 done
+# Every page of docs/ and its pictures, where the README's links expect them: the zip stands
+# alone, and no page in it links to one it lacks (the test dist.links follows every link).
+for page in "$top"/docs/*.md; do
+    files+=("$page" docs/)
+done
+for picture in "$top"/docs/pictures/*.svg "$top"/docs/pictures/README.md; do
+    files+=("$picture" docs/pictures/)
+done
 
 mkdir -p -- "$dist" || fail "can't make the folder $dist"
 # One packaging at a time in this folder; each works in a folder of its own until it is whole.

@@ -31,8 +31,9 @@ int32_t truncated(double value) {
     return truncateSaturating<int32_t>(value);
 }
 
-// The stick is scaled by the room the centre leaves on its side, so full deflection stays full
-// deflection whatever the centre.
+// The stick is scaled by the room the centre leaves on its side, so a full stick comes out at full
+// deflection or, where the first truncation drops a fraction that the centre's own doesn't make
+// up, one unit short of it (16382 for a centre of one trim step).
 int32_t combined(double centre, int32_t stick) {
     double s = stick;
     double k = stick > 0 ? (1.0 - centre) * s : (1.0 + centre) * s;

@@ -2,7 +2,8 @@
 # The release package as a stranger gets it. The source tree is copied into two fresh folders
 # whose paths differ in name and length; in each, the Windows target is built and packaged
 # (scripts/make-dist.sh, make dist's packaging step), and the two zips must be the same bytes.
-# One is then unpacked: its SHA256SUMS checks and lists every other file, and from the unpacked
+# One is then unpacked: every relative link of its Markdown files leads to a file and heading in
+# it, its SHA256SUMS checks and lists every other file, and from the unpacked
 # folder, in a Wine prefix of its own that holds no SimConnect at all, stf-sim.exe and qnst.exe
 # print the release's version, stf-sim.exe plays the default scenario with --check on the DLL
 # beside it through the package's own stand-in SimConnect, and qnst.exe reads the state file that
@@ -76,11 +77,13 @@ release=$unpacked/$name
 diff -r "$first/build/dist/$name" "$release" >/dev/null ||
     fail "the zip and build/dist/$name differ: $(diff -r "$first/build/dist/$name" "$release")"
 for file in QN_247_STF.dll stf-sim.exe qnst.exe Controls.ini panel_cfg_lines.txt README.md LICENSE \
-    CHANGELOG.md THIRD-PARTY-NOTICES.txt scenarios/default.stf \
+    CHANGELOG.md THIRD-PARTY-NOTICES.txt scenarios/default.stf docs/scenarios.md \
+    docs/cockpit-variables.md docs/troubleshooting.md docs/pictures/first_flight_systems.svg \
     Microsoft.FlightSimulator.SimConnect/SimConnect.dll \
     Microsoft.FlightSimulator.SimConnect/Microsoft.FlightSimulator.SimConnect.manifest; do
     [ -f "$release/$file" ] || fail "the release holds no $file"
 done
+python3 "$here/../docs/check_links.py" "$release" || fail "links of the unpacked zip lead nowhere"
 (cd "$release" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
 listed=$(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS")
 present=$(cd "$release" && find . -type f ! -path ./SHA256SUMS -printf '%P\n' | LC_ALL=C sort)

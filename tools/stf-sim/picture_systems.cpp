@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +102,55 @@ std::optional<std::size_t> rowOf(uint32_t event) {
     return std::nullopt;
 }
 
+// What the stand-in simulator does on a key event that acts on no row, in its own terms: the
+// picture names only what the run showed, never what the module meant by an event.
+std::string effectText(uint32_t event) {
+    const PanelHost::SystemEffect* effect = PanelHost::systemEffect(event);
+    if (effect == nullptr) {
+        return "acts on no system of the stand-in simulator";
+    }
+    std::string name = effect->variable;
+    if (effect->index != 0) {
+        name += ":" + std::to_string(effect->index);
+    }
+    using Action = PanelHost::SystemEffect::Action;
+    switch (effect->action) {
+        case Action::Toggle:
+            return "toggles " + name;
+        case Action::SetOnOff:
+            return "sets " + name + " on or off";
+        case Action::SetValue:
+            return "sets " + name + " (" + effect->units + ") to its value";
+        case Action::SetSixteenths:
+            return "sets " + name + " to its value / 16, in " + effect->units;
+    }
+    return {};
+}
+
+// The key events sent in the run that act on no row, by number, each with the steps it was sent
+// at.
+std::map<uint32_t, std::string> otherKeyEvents(const std::vector<Column>& columns) {
+    std::map<uint32_t, std::string> others;
+    for (const Column& column : columns) {
+        for (const KeyEventSent& sent : column.keyEvents) {
+            if (rowOf(sent.event)) {
+                continue;
+            }
+            std::string& steps = others[sent.event];
+            if (steps.empty()) {
+                steps = column.label;
+            } else if (steps.size() < column.label.size() ||
+                       steps.compare(steps.size() - column.label.size(), std::string::npos,
+                                     column.label) != 0) {
+                steps += ", " + column.label;
+            }
+        }
+    }
+    return others;
+}
+
+constexpr long kOtherEventLineHeight = 180;
+
 bool on(double value) {
     return value != 0.0;
 }
@@ -181,8 +231,20 @@ void drawKeyEvents(SvgDocument& svg, const Layout& layout, const std::vector<Col
         }
     }
     svg.text({layout.left - 80, otherTop + 120}, "other key events", 12, SvgAnchor::End);
-    svg.text({layout.left - 80, otherTop + 250}, "(levers, altimeter, ...)", 9, SvgAnchor::End,
+    svg.text({layout.left - 80, otherTop + 250}, "(listed below)", 9, SvgAnchor::End,
              "fill=\"#555555\"");
+}
+
+void drawOtherKeyEventList(SvgDocument& svg, long top,
+                           const std::map<uint32_t, std::string>& events) {
+    svg.text({200, top},
+             "Other key events the module sent, and what the stand-in simulator does on each:", 12);
+    long y = top;
+    for (const auto& [event, steps] : events) {
+        y += kOtherEventLineHeight;
+        svg.text({300, y}, std::to_string(event), 11, SvgAnchor::Start, "font-weight=\"bold\"");
+        svg.text({900, y}, effectText(event) + " (sent at " + steps + ")", 11);
+    }
 }
 
 std::string draw(const std::vector<Column>& columns, const std::string& scenarioName) {
@@ -194,7 +256,10 @@ std::string draw(const std::vector<Column>& columns, const std::string& scenario
         longest = std::max(longest, column.label.size());
     }
     long labelTop = layout.bottom() + 620;
-    int height = static_cast<int>((labelTop + static_cast<long>(longest) * 50 + 300) / 10);
+    long listTop = labelTop + static_cast<long>(longest) * 50 + 200;
+    std::map<uint32_t, std::string> others = otherKeyEvents(columns);
+    long listBottom = listTop + static_cast<long>(others.size()) * kOtherEventLineHeight;
+    int height = static_cast<int>((listBottom + 300) / 10);
     SvgDocument svg(800, height,
                     "Cockpit switches and the simulator systems that follow them, step by step, "
                     "from " +
@@ -219,6 +284,7 @@ std::string draw(const std::vector<Column>& columns, const std::string& scenario
         svg.text({x, labelTop}, columns[c].label, 11, SvgAnchor::End, "", -50);
     }
     svg.text({200, labelTop + 300}, "step of the scenario", 13, SvgAnchor::Start);
+    drawOtherKeyEventList(svg, listTop, others);
     std::string fill = "fill=\"";
     long legendTop = 560;
     long legendX = 200;
