@@ -9,6 +9,7 @@
 #include "tools/stf-sim/exit_codes.h"
 #include "tools/stf-sim/fresh_folder.h"
 #include "tools/stf-sim/module_check.h"
+#include "tools/stf-sim/scenario_file_name.h"
 #include "tools/stf-sim/scenario_runner.h"
 #if !defined(_WIN32)
 #include "tools/stf-sim/under_wine.h"
@@ -16,7 +17,28 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Before the scenario is opened: on Windows the open would be the device's, and a read of it
+// would wait for good.
+bool refuseADeviceName(const std::string& scenario) {
+    if (!scenarioNameIsADevice(scenario)) {
+        return false;
+    }
+    std::fprintf(stderr,
+                 "stf-sim: can't read %s: Windows takes its name for a device (CON, PRN, AUX, NUL, "
+                 "a COM or LPT port, in any case, whatever the extension), not a file; rename "
+                 "the scenario\nstf-sim: the scenario was not run\n",
+                 scenario.c_str());
+    return true;
+}
+
+}  // namespace
+
 int play(const Options& options) {
+    if (refuseADeviceName(options.scenario)) {
+        return kWrong;
+    }
 #if !defined(_WIN32)
     if (!options.dllPath.empty()) {
         return runUnderWine(options);
