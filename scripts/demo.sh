@@ -34,8 +34,9 @@ echo "== $scenario on the native module, in $demo/native: each step, and how man
 echo "   expectations held (--trace steps shows them all):"
 build/native/stf-sim --check --trace steps --workdir "$demo/native" "$scenario" | held
 native=${PIPESTATUS[0]}
-# The whole traces, every call, for the comparison and for reading afterwards.
-build/native/stf-sim --check --workdir "$demo/native" "$scenario" >"$demo/native.trace"
+# The whole traces, every call, for the comparison and for reading afterwards. The native folder
+# holds the state file the first run saved, which the scenario's own replaces: --overwrite.
+build/native/stf-sim --check --workdir "$demo/native" --overwrite "$scenario" >"$demo/native.trace"
 build/native/stf-sim --check --dll build/windows/QN_247_STF.dll --workdir "$demo/windows" \
     "$scenario" >"$demo/windows.trace"
 windows=$?

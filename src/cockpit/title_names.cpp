@@ -62,3 +62,7 @@ bool titleNamesAFile(const char* title) {
     }
     return !namesADevice(title);
 }
+
+bool nameIsADevice(const char* name) {
+    return namesADevice(name);
+}

@@ -13,3 +13,7 @@
 // So "AUX", "aux.Heli", "COM1 " and "a?b" name no file; "Console", "COM10", "x.CON", " CON" and
 // "TK-247 v1.2" do.
 bool titleNamesAFile(const char* title);
+
+// True when Windows takes the file name (a last name of a path, without its folders) for one of
+// the devices above, by the same rule: opening it opens the device, not a file.
+bool nameIsADevice(const char* name);

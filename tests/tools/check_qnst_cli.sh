@@ -85,10 +85,14 @@ qnst show --json short.qnst
     '79 {"name":"saveToggle","type":"int16","offset":78,"width":2,"present":false,"value":null,"text":null} ' ] ||
     fail "show --json: a field past the end of a 79-byte file: $(cat out.txt)"
 
-# A value its field can't hold as written is refused, with the field's range, and nothing is
-# written: a double that overflows or underflows to 0, an infinity or NaN (unless the support
-# case asks for one with --allow-nonfinite).
+# A field the record doesn't have is refused with the name nearest to it, if one is near; a value
+# its field can't hold as written is refused, with the field's range: a double that overflows or
+# underflows to 0, an infinity or NaN (unless the support case asks for one with
+# --allow-nonfinite). Nothing is written.
 cp good.qnst before.qnst
+expect 1 err "the state record has no field 'decisionheightfeet' (did you mean decisionHeightFeet?); nothing changed" -- \
+    set good.qnst decisionheightfeet=100
+expect 1 err "the state record has no field 'bogus'; nothing changed" -- set good.qnst onOff=1 bogus=1
 expect 1 err "kohlsmanMillibars=1e999 overflows a double" -- set good.qnst kohlsmanMillibars=1e999
 grep -qF "from -1.79769e+308 to 1.79769e+308" err.txt || fail "no range: $(cat err.txt)"
 expect 1 err "decisionHeightFeet=1e-400 underflows to 0" -- set good.qnst decisionHeightFeet=1e-400

@@ -90,7 +90,8 @@ rm -f "$work/Vornal/TK247/Other.qnst"
         echo "expect state \"$mine\" decisionHeightFeet=$i cap10=7"
     done
 } >"$work/saves.stf"
-run "$stf_sim_program" --check --module "$module" --workdir "$work" "$work/saves.stf" \
+# The state file the first run's saves left is replaced: --overwrite, as it is the run's own.
+run "$stf_sim_program" --check --module "$module" --workdir "$work" --overwrite "$work/saves.stf" \
     >"$work/trace.txt" 2>&1 &
 saver=$!
 for reader in 1 2; do

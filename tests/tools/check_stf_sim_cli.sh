@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# stf-sim's command line: help and version, the exit codes, a --workdir that must be a folder,
-# and the temporary working folder gone on every way out: an ordinary end, an error, an unmet
-# expectation, SIGINT, SIGTERM, and a run that dies of a signal.
+# stf-sim's command line: help and version, the exit codes, a --workdir that must be a folder and
+# whose files are the user's, a scenario named like a Windows device, and the temporary working
+# folder gone on every way out: an ordinary end, an error, an unmet expectation, SIGINT, SIGTERM,
+# and a run that dies of a signal.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 stf_sim=$1
 module=$2
 version=$3
@@ -18,9 +20,9 @@ export TMPDIR=$work/tmp
 mkdir "$TMPDIR"
 leftovers() { [ -z "$(ls -A "$TMPDIR")" ] || fail "$1 left $(ls -A "$TMPDIR") behind"; }
 
-sim() {  # leaves the exit code in $rc and the output in out.txt, err.txt
+sim() {  # leaves the exit code in $rc and the output in out.txt, err.txt; a run that hangs fails
     rc=0
-    "$stf_sim" "$@" >out.txt 2>err.txt || rc=$?
+    timeout -k 10 60 "$stf_sim" "$@" >out.txt 2>err.txt || rc=$?
 }
 expect() {  # expect CODE WHERE TEXT -- ARGS...
     local code=$1 where=$2 text=$3
@@ -95,6 +97,9 @@ expect 2 err "--workdir plain-file: it is a file, not a folder" -- --module "$mo
     --workdir plain-file "$good"
 mkdir kept
 expect 0 out "workdir kept" -- --module "$module" --workdir kept "$good"
+source "$here/stf_sim_user_files.sh"
+workdir_checks --module "$module"
+device_name_checks --module "$module"
 
 # A long run, stopped by a signal to stf-sim or by the death of the run itself.
 # interrupt SIGNAL WHO CODE: WHO is stf-sim or its run. Job control, so that the background job

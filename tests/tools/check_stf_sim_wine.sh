@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
-# The Windows stf-sim.exe's command line under Wine: help and version, the exit codes, --workdir,
-# and its temporary working folder (which it names in its header) gone after an ordinary end and
-# after an interrupt.
+# The Windows stf-sim.exe's command line under Wine: help and version, the exit codes, --workdir
+# and the user's files in it, a scenario named like a Windows device (also through the native
+# stf-sim's --dll), and its temporary working folder (which it names in its header) gone after an
+# ordinary end and after an interrupt.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 runner=$1
 stf_sim=$2
 dll=$3
 version=$4
-scenarios=$5  # the folder of long_run.stf and unmet.stf
-good=$6       # a scenario whose expectations hold
+scenarios=$5   # the folder of long_run.stf and unmet.stf
+good=$6        # a scenario whose expectations hold
+native_sim=$7  # the native stf-sim, which hands a --dll to stf-sim.exe under Wine
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAILED: $*"; exit 1; }
 
-sim() {  # leaves the exit code in $rc and the output in out.txt, err.txt
+program=("$runner" "$stf_sim")
+sim() {  # leaves the exit code in $rc and the output in out.txt, err.txt; a run that hangs fails
     rc=0
-    "$runner" "$stf_sim" "$@" >out.raw 2>err.raw || rc=$?
+    timeout -k 10 60 "${program[@]}" "$@" >out.raw 2>err.raw || rc=$?
     tr -d '\r' <out.raw >out.txt
     tr -d '\r' <err.raw >err.txt
 }
@@ -77,6 +81,14 @@ expect 1 out "1 failed" -- --check --trace verdicts --module "$dll" "$scenarios/
 [ "$(grep -c . out.txt)" = 2 ] && grep -q "^  FAILED  " out.txt ||
     fail "--trace verdicts printed more than the failure and the summary: $(cat out.txt)"
 ! grep -q $'\r' err.raw || fail "stf-sim.exe wrote CR LF line ends into a file on stderr"
+
+source "$here/stf_sim_user_files.sh"
+workdir_checks --module "$dll"
+device_name_checks --module "$dll"
+program=("$native_sim")
+workdir_checks --dll "$dll"
+device_name_checks --dll "$dll"
+program=("$runner" "$stf_sim")
 
 set -m  # the background job keeps SIGINT, as a terminal's Ctrl-C finds it
 "$runner" "$stf_sim" --module "$dll" "$scenarios/long_run.stf" >out.txt 2>err.txt &

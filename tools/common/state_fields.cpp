@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/number_text.h"
+#include "tools/common/nearest_word.h"
 
 #define QN_STATE_FIELD(field, type) \
     { #field, StateFieldType::type, offsetof(StateRecord, field), sizeof(StateRecord::field) }
@@ -141,6 +143,34 @@ bool setStateField(uint8_t* record, const StateField& field, const std::string& 
     return true;
 }
 
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return text;
+}
+
+// The refusal of a name the record has no field for, with the field it was likely meant to be.
+// Letters compare in either case, as a name typed all in lower case is the commonest slip.
+std::string noFieldMessage(const std::string& name) {
+    std::vector<std::string> lowered;
+    for (std::size_t i = 0; i < kStateFieldCount; ++i) {
+        lowered.push_back(lowerCase(kStateFields[i].name));
+    }
+    std::string message = "the state record has no field '" + name + "'";
+    std::string nearest = nearestWord(lowerCase(name), lowered);
+    for (std::size_t i = 0; i < kStateFieldCount && !nearest.empty(); ++i) {
+        if (lowered[i] == nearest) {
+            return message + " (did you mean " + kStateFields[i].name + "?)";
+        }
+    }
+    return message;
+}
+
+}  // namespace
+
 bool applyStateAssignments(uint8_t* record, const std::string* assignments, std::size_t count,
                            std::string& error, bool allowNonfinite) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -153,7 +183,7 @@ bool applyStateAssignments(uint8_t* record, const std::string* assignments, std:
         std::string name = assignment.substr(0, equals);
         const StateField* field = findStateField(name);
         if (field == nullptr) {
-            error = "the state record has no field '" + name + "'";
+            error = noFieldMessage(name);
             return false;
         }
         if (!setStateField(record, *field, assignment.substr(equals + 1), error, allowNonfinite)) {

@@ -18,7 +18,9 @@ const char kExitCodes[] =
     "  0  the scenario ran; every expectation held, or --check was not given\n"
     "  1  --check, and an expectation did not hold\n"
     "  2  the scenario is wrong or couldn't be carried out, or the command line is wrong\n"
-    "     (an unknown option, no SCENARIO, a --workdir that is no folder)\n"
+    "     (an unknown option, no SCENARIO, a --workdir that is no folder, a SCENARIO whose name\n"
+    "     Windows takes for a device), or the scenario would replace a file in --workdir\n"
+    "     without --overwrite\n"
     "  3  the stand-in host stopped the run: the module broke a rule of the panel system\n"
 #if defined(_WIN32)
     "  130  interrupted by Ctrl-C or Ctrl-Break; the temporary folder is removed\n"
@@ -69,15 +71,23 @@ std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
     app.add_option("--dll", options.dllPath,
                    "play the scenario on that Windows DLL, with the Windows stf-sim under Wine")
         ->excludes(module);
-    app.add_option("--workdir", options.workdir,
-                   "the simulator's working directory, an existing folder, kept afterwards "
-                   "(default: a fresh temporary folder, removed afterwards)");
-    app.add_option("SCENARIO", options.scenario, "the scenario file (*.stf)")->required();
+    CLI::Option* workdir = app.add_option(
+        "--workdir", options.workdir,
+        "the simulator's working directory, an existing folder, kept afterwards "
+        "(default: a fresh temporary folder, removed afterwards); a scenario that would replace "
+        "or remove what was there before the run is refused, unless --overwrite");
+    app.add_flag("--overwrite", options.overwrite,
+                 "let the scenario's file steps replace or remove what they find in --workdir")
+        ->needs(workdir);
+    app.add_option("SCENARIO", options.scenario,
+                   "the scenario file (*.stf); a name that Windows takes for a device (aux.stf, "
+                   "con.txt, nul, com1.stf, ...) is refused, on either build")
+        ->required();
     // Named before CLI11 reads the line, which would take a mistyped option alone for a missing
     // SCENARIO.
-    std::string unknown = unknownOptionMessage(
-        argc, argv,
-        {"--help", "-h", "--version", "--check", "--trace", "--module", "--dll", "--workdir"});
+    std::string unknown = unknownOptionMessage(argc, argv,
+                                               {"--help", "-h", "--version", "--check", "--trace",
+                                                "--module", "--dll", "--workdir", "--overwrite"});
     if (!unknown.empty()) {
         std::fprintf(stderr, "stf-sim: %s\nstf-sim --help shows the usage\n", unknown.c_str());
         return kWrong;

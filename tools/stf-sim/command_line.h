@@ -8,6 +8,7 @@
 
 struct Options {
     bool check = false;
+    bool overwrite = false;  // a --workdir's entries may be replaced by the scenario's steps
     TraceLevel trace = TraceLevel::Calls;
     std::string modulePath;
     std::string dllPath;

@@ -9,14 +9,56 @@
 #include "tools/stf-sim/exit_codes.h"
 #include "tools/stf-sim/fresh_folder.h"
 #include "tools/stf-sim/module_check.h"
+#include "tools/stf-sim/scenario_file_name.h"
 #include "tools/stf-sim/scenario_runner.h"
+#include "tools/stf-sim/user_entries.h"
 #if !defined(_WIN32)
 #include "tools/stf-sim/under_wine.h"
 #endif
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Before the scenario is opened: on Windows the open would be the device's, and a read of it
+// would wait for good.
+bool refuseADeviceName(const std::string& scenario) {
+    if (!scenarioNameIsADevice(scenario)) {
+        return false;
+    }
+    std::fprintf(stderr,
+                 "stf-sim: can't read %s: Windows takes its name for a device (CON, PRN, AUX, NUL, "
+                 "a COM or LPT port, in any case, whatever the extension), not a file; rename "
+                 "the scenario\nstf-sim: the scenario was not run\n",
+                 scenario.c_str());
+    return true;
+}
+
+// A --workdir is the user's folder: the scenario may replace nothing that it finds there unless
+// --overwrite says so. Looked at in the folder, before anything is printed on stdout.
+bool refuseReplacing(const Options& options, const std::vector<ScenarioLine>& lines) {
+    if (options.workdir.empty() || options.overwrite) {
+        return false;
+    }
+    std::vector<std::string> refusals = entriesTheRunWouldReplace(lines);
+    for (const std::string& refusal : refusals) {
+        std::fprintf(stderr, "stf-sim: %s\n", refusal.c_str());
+    }
+    if (!refusals.empty()) {
+        std::fprintf(stderr,
+                     "stf-sim: nothing in --workdir %s was changed; --overwrite lets the "
+                     "scenario replace what it finds there\nstf-sim: the scenario was not run\n",
+                     options.workdir.c_str());
+    }
+    return !refusals.empty();
+}
+
+}  // namespace
+
 int play(const Options& options) {
+    if (refuseADeviceName(options.scenario)) {
+        return kWrong;
+    }
 #if !defined(_WIN32)
     if (!options.dllPath.empty()) {
         return runUnderWine(options);
@@ -60,6 +102,10 @@ int playIn(const fs::path& folder, const Options& options, const std::vector<Sce
     if (failed) {
         std::fprintf(stderr, "stf-sim: can't work in %s: %s\n", folder.string().c_str(),
                      failed.message().c_str());
+        return kWrong;
+    }
+    if (refuseReplacing(options, lines)) {
+        fs::current_path(previous, failed);
         return kWrong;
     }
     bool quiet = options.trace == TraceLevel::Verdicts;

@@ -1,10 +1,7 @@
 // The scenario's world family: what the simulator holds before and between the module's calls
 // (the title, simulator and named variables, the x87 precision, files and folders).
-#include <cstring>
-
-#include "cockpit/state_record.h"
 #include "host/x87_precision.h"
-#include "tools/common/state_fields.h"
+#include "tools/stf-sim/file_steps.h"
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_runner.h"
 #include "tools/stf-sim/windows_1252.h"
@@ -88,54 +85,19 @@ bool ScenarioRunner::doX87Precision(const ScenarioLine& line) {
 }
 
 bool ScenarioRunner::doFile(const ScenarioLine& line) {
-    const char* kFileUsage =
-        "usage: file PATH hex BYTES... | text \"TEXT\" | state FIELD=VALUE... | absent";
-    if (line.words.size() < 3) {
-        return error(line, kFileUsage);
-    }
-    std::string name;
-    if (!path(line, 1, name)) {
-        return false;
-    }
-    const std::string& how = line.words[2];
-    if (how == "absent" && line.words.size() == 3) {
-        if (!checking_ && !removeEntry(name)) {
-            return error(line, "can't remove " + line.words[1]);
-        }
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    if (how == "hex") {
-        std::optional<std::vector<uint8_t>> parsed = parseHexBytes(line.words, 3);
-        if (!parsed) {
-            return error(line, "bytes are written as hex pairs, with XX*N for N copies");
-        }
-        bytes = *parsed;
-    } else if (how == "text" && line.words.size() == 4) {
-        std::string problem;
-        std::optional<std::string> text = decodeTextEscapes(line.words[3], problem);
-        if (!text) {
-            return error(line, problem);
-        }
-        bytes.assign(text->begin(), text->end());
-    } else if (how == "state") {
-        // A fresh record, as a first save would write it, with the fields named here.
-        StateRecord record = freshStateRecord(0);
-        bytes.resize(sizeof record);
-        std::memcpy(bytes.data(), &record, sizeof record);
-        std::string problem;
-        // A scenario may give the module the NaN or infinity a damaged file would hold.
-        if (!applyStateAssignments(bytes.data(), line.words.data() + 3, line.words.size() - 3,
-                                   problem, true)) {
-            return error(line, problem);
-        }
-    } else {
-        return error(line, kFileUsage);
+    FileStep step;
+    std::string problem;
+    if (!readFileStep(line, step, problem)) {
+        return error(line, problem);
     }
     if (checking_) {
         return true;
     }
-    return writeFileBytes(name, bytes) ? true : error(line, "can't write " + line.words[1]);
+    if (step.absent) {
+        return removeEntry(step.name) ? true : error(line, "can't remove " + line.words[1]);
+    }
+    return writeFileBytes(step.name, step.bytes) ? true
+                                                 : error(line, "can't write " + line.words[1]);
 }
 
 bool ScenarioRunner::doFolder(const ScenarioLine& line) {

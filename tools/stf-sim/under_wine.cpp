@@ -22,6 +22,9 @@ int runUnderWine(const Options& options) {
     if (!options.workdir.empty()) {
         args.insert(args.end(), {"--workdir", fs::absolute(options.workdir).string()});
     }
+    if (options.overwrite) {
+        args.push_back("--overwrite");
+    }
     args.push_back(fs::absolute(options.scenario).string());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
