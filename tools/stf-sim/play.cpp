@@ -10,14 +10,23 @@
 #include "tools/stf-sim/fresh_folder.h"
 #include "tools/stf-sim/module_check.h"
 #include "tools/stf-sim/scenario_runner.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "tools/stf-sim/stand_in_binding.h"
+#else
 #include "tools/stf-sim/under_wine.h"
 #endif
 
 namespace fs = std::filesystem;
 
 int play(const Options& options) {
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    // Every run needs the stand-in, a scenario's check too: its runner resets the stand-in.
+    if (std::optional<StandInProblem> problem = bindStandInSimConnect(options.modulePath)) {
+        std::fprintf(stderr, "stf-sim: %s\nstf-sim: %s\nstf-sim: the scenario was not run\n",
+                     problem->cause.c_str(), problem->remedy.c_str());
+        return kNoStandIn;
+    }
+#else
     if (!options.dllPath.empty()) {
         return runUnderWine(options);
     }
