@@ -19,7 +19,9 @@ simconnect::Result QN_STDCALL SimConnect_Open(simconnect::Handle* handle, const 
     return kFailed;
 }
 
-simconnect::Result QN_STDCALL SimConnect_Close(simconnect::Handle /*handle*/) { return kFailed; }
+simconnect::Result QN_STDCALL SimConnect_Close(simconnect::Handle /*handle*/) {
+    return kFailed;
+}
 
 simconnect::Result QN_STDCALL SimConnect_CallDispatch(simconnect::Handle /*handle*/,
                                                       simconnect::DispatchProc /*dispatch*/,
