@@ -81,13 +81,14 @@ std::string nowhere(const Binding& binding) {
 }
 
 StandInProblem foreign(const Binding& binding, const std::string& path, const std::string& lacks) {
-    return {assemblyWords(binding.assembly) + " binds " + path +
-                ", which is not stf-sim's stand-in SimConnect (it has no " + lacks +
-                "): an installed SimConnect of that version, such as the simulator's own, is "
-                "bound before the one in the release folder, by the module as well",
-            "run stf-sim.exe where no SimConnect " + binding.assembly.version +
-                " is installed: under Wine in a prefix of its own (WINEPREFIX=FOLDER wine "
-                "stf-sim.exe ...), on Windows on a machine without the simulator's SimConnect"};
+    return {
+        assemblyWords(binding.assembly) + " binds " + path +
+            ", which is not stf-sim's stand-in SimConnect (it has no " + lacks +
+            "): an installed SimConnect of that version, such as the simulator's own, is "
+            "bound before the one in the release folder, by the module as well",
+        "run stf-sim.exe where no SimConnect " + binding.assembly.version +
+            " is installed: under Wine in a prefix of its own (WINEPREFIX=$(mktemp -d) "
+            "wine stf-sim.exe ...), on Windows on a machine without the simulator's SimConnect"};
 }
 
 }  // namespace
