@@ -23,6 +23,12 @@ const char kExitCodes[] =
     "     without --overwrite\n"
     "  3  the stand-in host stopped the run: the module broke a rule of the panel system\n"
 #if defined(_WIN32)
+    "  4  stf-sim.exe can't run on its stand-in SimConnect: the assembly is missing, or another\n"
+    "     SimConnect of its version is installed and bound in its place\n"
+#else
+    "  4  (--dll) the Windows stf-sim can't run on its stand-in SimConnect\n"
+#endif
+#if defined(_WIN32)
     "  130  interrupted by Ctrl-C or Ctrl-Break; the temporary folder is removed\n"
     "  other  the run crashed: its Windows exception code\n";
 #else

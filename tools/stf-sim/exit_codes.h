@@ -5,3 +5,4 @@
 constexpr int kRan = 0;
 constexpr int kUnmet = 1;
 constexpr int kWrong = 2;
+constexpr int kNoStandIn = 4;  // stf-sim.exe can't run on its stand-in SimConnect

@@ -29,48 +29,6 @@ bool isWindowsDll32(const std::string& path) {
     return machine == IMAGE_FILE_MACHINE_I386 && (characteristics & IMAGE_FILE_DLL) != 0;
 }
 
-// A quoted attribute's value in the manifest's text, from `from` on.
-std::string attribute(const std::string& xml, std::size_t from, const std::string& name) {
-    std::size_t at = xml.find(" " + name + "=\"", from);
-    if (at == std::string::npos) {
-        return {};
-    }
-    at += name.size() + 3;
-    return xml.substr(at, xml.find('"', at) - at);
-}
-
-// The side-by-side assembly the module's manifest (resource 24/2) depends on, when the
-// activation context that manifest asks for can't be made; empty when it can, or there is none.
-std::string missingAssembly(const std::string& path) {
-    HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (image == nullptr) {
-        return {};
-    }
-    std::string xml;
-    if (HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(24))) {
-        if (HGLOBAL loaded = LoadResource(image, found)) {
-            xml.assign(static_cast<const char*>(LockResource(loaded)),
-                       SizeofResource(image, found));
-        }
-    }
-    FreeLibrary(image);
-    std::size_t dependency = xml.find("<dependentAssembly");
-    if (dependency == std::string::npos) {
-        return {};
-    }
-    ACTCTXA context{};
-    context.cbSize = sizeof context;
-    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
-    context.lpSource = path.c_str();
-    context.lpResourceName = MAKEINTRESOURCEA(2);
-    HANDLE made = CreateActCtxA(&context);
-    if (made != INVALID_HANDLE_VALUE) {
-        ReleaseActCtx(made);
-        return {};
-    }
-    return attribute(xml, dependency, "name") + " " + attribute(xml, dependency, "version");
-}
-
 }  // namespace
 
 std::string whyModuleWontLoad(const std::string& path) {
@@ -93,12 +51,8 @@ std::string whyModuleWontLoad(const std::string& path) {
         FreeLibrary(module);
         return {};
     }
-    std::string assembly = missingAssembly(path);
-    if (!assembly.empty()) {
-        return "it needs the side-by-side assembly " + assembly +
-               ", which is not installed (scripts/run-wine installs the stand-in SimConnect as "
-               "Microsoft.FlightSimulator.SimConnect 10.0.61259.0)";
-    }
+    // A SimConnect assembly it names but can't have is told before, when stf-sim binds the
+    // stand-in through the module's own manifest (stand_in_binding_windows.cpp).
     if (why == ERROR_MOD_NOT_FOUND) {
         return "a DLL it imports is nowhere to be found";
     }

@@ -12,7 +12,9 @@
 #include "tools/stf-sim/scenario_file_name.h"
 #include "tools/stf-sim/scenario_runner.h"
 #include "tools/stf-sim/user_entries.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "tools/stf-sim/stand_in_binding.h"
+#else
 #include "tools/stf-sim/under_wine.h"
 #endif
 
@@ -59,7 +61,14 @@ int play(const Options& options) {
     if (refuseADeviceName(options.scenario)) {
         return kWrong;
     }
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    // Every run needs the stand-in, a scenario's check too: its runner resets the stand-in.
+    if (std::optional<StandInProblem> problem = bindStandInSimConnect(options.modulePath)) {
+        std::fprintf(stderr, "stf-sim: %s\nstf-sim: %s\nstf-sim: the scenario was not run\n",
+                     problem->cause.c_str(), problem->remedy.c_str());
+        return kNoStandIn;
+    }
+#else
     if (!options.dllPath.empty()) {
         return runUnderWine(options);
     }
