@@ -5,3 +5,5 @@
 constexpr int kRan = 0;
 constexpr int kUnmet = 1;
 constexpr int kWrong = 2;
+// --check-install: a variant that loads the gauge can't work as installed, or none loads it.
+constexpr int kInstallWontWork = 5;
