@@ -31,11 +31,12 @@ void printFindings(const Findings& findings, std::ostream& out) {
 }
 
 struct Tally {
-    std::size_t loading = 0;     // variants that load the gauge
-    std::size_t working = 0;     // of them, those that can work
-    std::size_t broken = 0;      // the add-on's variants that can't work
-    std::size_t notLoading = 0;  // the add-on's variants that load nothing of it
-    std::size_t others = 0;      // variants of other aircraft
+    std::size_t loading = 0;           // variants that load the gauge
+    std::size_t working = 0;           // of them, those that can work
+    std::size_t broken = 0;            // the add-on's variants that can't work
+    std::size_t notLoading = 0;        // the add-on's variants that load nothing of it
+    std::size_t notLoadingBroken = 0;  // of them, those with a problem
+    std::size_t others = 0;            // variants of other aircraft
 };
 
 void printVariant(const AircraftFile& aircraft, const Variant& variant, const InstallReport& report,
@@ -61,6 +62,7 @@ void printVariant(const AircraftFile& aircraft, const Variant& variant, const In
                                        : "  => loads no gauge of the module (see above)\n");
     } else {
         ++tally.broken;
+        tally.notLoadingBroken += variant.gaugeLines > 0 ? 0 : 1;
         out << "  => CAN'T WORK: "
             << (problems > 0 ? counted(problems, "problem", "problems") + " above" : "")
             << (problems > 0 && shared > 0 ? ", and " : "")
@@ -101,7 +103,8 @@ int printInstallReport(const InstallReport& report, std::ostream& out) {
     bool works = tally.loading > 0 && tally.broken == 0;
     if (tally.loading == 0) {
         out << "Result: CAN'T WORK: no variant loads the gauge QN_247_STF!STF, so the simulator "
-               "never loads the module. Its panel.cfg needs a line of panel_cfg_lines.txt (in "
+               "never loads the module. The add-on's panel.cfg needs a line of panel_cfg_lines.txt "
+               "(in "
                "the release package) in a [WindowNN] or [VCockpitNN] section\n";
     } else {
         out << "Result: " << (works ? "can work" : "CAN'T WORK") << ": "
@@ -112,7 +115,11 @@ int printInstallReport(const InstallReport& report, std::ostream& out) {
         out << "  "
             << counted(tally.notLoading, "more variant of the add-on's aircraft.cfg files loads",
                        "more variants of the add-on's aircraft.cfg files load")
-            << " no gauge of the module\n";
+            << " no gauge of the module"
+            << (tally.notLoadingBroken > 0
+                    ? ", " + std::to_string(tally.notLoadingBroken) + " of them for a problem above"
+                    : std::string())
+            << "\n";
     }
     out << "  "
         << counted(tally.others, "variant of other aircraft doesn't",

@@ -74,11 +74,11 @@ std::optional<fs::path> lookAtStateFolder(const fs::path& root, InstallReport& r
         return folder;
     }
     std::string hint;
+    std::string nearest = vornal ? nearestEntryName(*vornal, "TK247") : std::string();
     if (folder) {
         hint = " (" + shownPath(root, *folder) + " is " + kindInWords(kindOf(*folder)) + ")";
-    } else if (vornal) {
-        std::string nearest = nearestEntryName(*vornal, "TK247");
-        hint = nearest.empty() ? "" : " (there is " + shownPath(root, *vornal / nearest) + ")";
+    } else if (!nearest.empty()) {
+        hint = " (there is " + shownPath(root, *vornal / fs::u8path(nearest)) + ")";
     } else if (std::optional<fs::path> alone = findEntry(root, "TK247")) {
         hint = " (there is " + shownPath(root, *alone) + ", which belongs in Vornal\\)";
     }

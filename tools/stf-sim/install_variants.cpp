@@ -52,11 +52,14 @@ std::string whyNoStateFile(const std::string& title, const std::string& shown) {
 }
 
 void lookAtStateFile(const fs::path& root, const std::string& fileName, Variant& variant) {
-    std::string shown = windows1252ToUtf8(kStateFileFolder + fileName + kStateFileExtension);
+    std::string name = windows1252ToUtf8(fileName + kStateFileExtension);
+    // Shown by the folder's own names where it is there.
+    std::string shown = windows1252ToUtf8(kStateFileFolder) + name;
     std::optional<fs::path> file;
     if (std::optional<fs::path> vornal = findEntry(root, "Vornal")) {
         if (std::optional<fs::path> folder = findEntry(*vornal, "TK247")) {
-            file = findEntry(*folder, windows1252ToUtf8(fileName + kStateFileExtension));
+            shown = shownPath(root, *folder) + "\\" + name;
+            file = findEntry(*folder, name);
         }
     }
     EntryKind kind = file ? kindOf(*file) : EntryKind::missing;
