@@ -148,9 +148,16 @@ plant_controls_folder() { rm "$sim/vornal/tk247/CONTROLS.INI" && mkdir "$sim/vor
 plant_controls_utf8() { controls '\xEF\xBB\xBF[Controls]\r\ndevice=2\r\nbutton=7\r\n'; }
 plant_panel_missing() { mv "$sim/$aircraft/panel.police" "$sim/$aircraft/panel.polize"; }
 plant_panel_without_gauge() { police_panel "gauge00=Other!Thing,0,0"; }
+plant_panel_without_gauge_bad_title() {
+    police_panel "gauge00=Other!Thing,0,0"
+    police_title "Vornal TK-247: Police"
+}
 plant_panel_binary() { printf 'junk\0\1\2\3' >"$sim/$aircraft/panel.police/PANEL.CFG"; }
 plant_panel_alias() { printf '[fltsim]\nalias=Other Heli\\panel\n' >"$sim/$aircraft/panel.police/PANEL.CFG"; }
 plant_module_misspelt() { police_panel "gauge05=QN247_STF!STF,0,0,1,1,mstar"; }
+plant_module_misspelt_beside() {
+    printf 'gauge06=QN247_STF!STF,0,0,1,1,mstar\n' >>"$sim/$aircraft/panel.police/PANEL.CFG"
+}
 plant_gauge_misnamed() { police_panel "gauge05=QN_247_STF!Main,0,0,1,1,mstar"; }
 plant_gauge_outside_window() { printf '[Views]\ngauge05=QN_247_STF!STF,0,0,1,1,mstar\n' >"$sim/$aircraft/panel.police/PANEL.CFG"; }
 plant_no_gauge_anywhere() {
