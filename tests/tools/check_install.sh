@@ -212,10 +212,11 @@ for name in $(grep -v '^#' "$cases" | awk 'NF { print $1 }' | uniq); do
     done < <(grep -v '^#' "$cases")
     if [ -n "$native" ]; then
         native_rc=0
-        timeout 60 "$native" --check-install "$sim" >"$work/native.txt" 2>&1 || native_rc=$?
-        [ "$native_rc" = "$rc" ] && cmp -s "$work/native.txt" "$work/out.raw" ||
+        timeout 60 "$native" --check-install "$sim" >"$work/native.txt" || native_rc=$?
+        if [ "$native_rc" != "$rc" ] || ! cmp -s "$work/native.txt" "$work/out.raw"; then
             fail "$name: the builds differ (exit $native_rc natively, $rc here):
 $(diff "$work/native.txt" "$work/out.raw")"
+        fi
     fi
     checked=$((checked + 1))
 done

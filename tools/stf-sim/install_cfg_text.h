@@ -10,7 +10,7 @@
 #include <vector>
 
 // A file is read whole up to this size; a bigger one is refused, as is one holding a NUL.
-constexpr std::size_t kMostCfgBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMostCfgBytes = std::size_t{4} * 1024 * 1024;
 
 // A value as the file holds it, without the blanks around it, its comment or its quotes.
 struct CfgValue {

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The reader reads the file whole; this check reads no file bigger than a settings file can be.
-constexpr std::uintmax_t kMostSettingsBytes = 1024 * 1024;
+constexpr std::uintmax_t kMostSettingsBytes = std::uintmax_t{1024} * 1024;
 // Room for a value whole, to tell what the module's 3 characters left out.
 constexpr uint32_t kWholeValueSize = 1024;
 
@@ -85,7 +85,8 @@ void lookForKeys(const fs::path& file, Findings& findings) {
         if (nearest.empty()) {
             addInfo(findings, missing);
         } else {
-            addWarning(findings, missing + " (it has " + nearest + "=)");
+            missing += " (it has " + nearest + "=)";
+            addWarning(findings, missing);
         }
     }
 }

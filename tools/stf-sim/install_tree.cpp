@@ -67,6 +67,7 @@ std::string nearestEntryName(const fs::path& folder, const std::string& name) {
     std::string problem;
     std::vector<fs::path> entries = listFolder(folder, problem);
     std::vector<std::string> folded;
+    folded.reserve(entries.size());
     for (const fs::path& entry : entries) {
         folded.push_back(foldedName(nameOf(entry)));
     }
