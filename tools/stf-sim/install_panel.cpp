@@ -15,6 +15,8 @@ namespace {
 const char kModule[] = "qn_247_stf";
 const char kGauge[] = "stf";
 constexpr int kFieldsBeforeParameter = 5;
+// A panel has a line or two for the module; one of thousands shows the first few.
+constexpr int kMostShownLines = 10;
 
 // "gauge12", "window00", "vcockpit1": the prefix and at least one digit.
 bool isNumbered(const std::string& folded, const std::string& prefix) {
@@ -82,53 +84,71 @@ void lookAtParameter(const std::string& value, bool utf8, Findings& findings) {
                              ". The variant works with no avionics option set");
 }
 
+enum class LineKind { other, loads, nearMiss };
+
+// What a gauge line's value does for the module; `why` says it for a near miss.
+LineKind lineKind(const std::string& value, bool loadsGauges, bool utf8, std::string& why) {
+    std::string name = trimmed(value.substr(0, value.find(',')));
+    std::size_t bang = name.find('!');
+    std::string module = name.substr(0, bang);
+    std::string gauge = bang == std::string::npos ? "" : name.substr(bang + 1);
+    if (foldedName(module) != kModule) {
+        if (nearestWord(foldedName(module), {kModule}).empty()) {
+            return LineKind::other;
+        }
+        why = "names the module \"" + cfgValue(module, utf8).shown +
+              "\"; did you mean QN_247_STF, the add-on's module? This line loads none of it";
+        return LineKind::nearMiss;
+    }
+    if (!loadsGauges) {
+        why =
+            "in a section where the simulator loads no gauge (only [WindowNN] and [VCockpitNN] "
+            "load them)";
+        return LineKind::nearMiss;
+    }
+    if (foldedName(gauge) != kGauge) {
+        why =
+            "QN_247_STF has no gauge \"" + cfgValue(gauge, utf8).shown + "\"; its one gauge is STF";
+        return LineKind::nearMiss;
+    }
+    return LineKind::loads;
+}
+
 }  // namespace
 
 void findGaugeLines(const CfgFile& panel, const std::string& panelPath, Variant& variant) {
     std::vector<std::string> nearMisses;
+    int nearMissCount = 0;
     for (const CfgSection& section : panel.sections) {
         bool loadsGauges =
             isNumbered(section.folded, "window") || isNumbered(section.folded, "vcockpit");
         for (const CfgKey& key : section.keys) {
-            if (!isNumbered(key.folded, "gauge")) {
-                continue;
-            }
-            std::string name = trimmed(key.value.raw.substr(0, key.value.raw.find(',')));
-            std::size_t bang = name.find('!');
-            std::string module = name.substr(0, bang);
-            std::string gauge = bang == std::string::npos ? "" : name.substr(bang + 1);
+            std::string why;
+            LineKind kind = isNumbered(key.folded, "gauge")
+                                ? lineKind(key.value.raw, loadsGauges, panel.utf8, why)
+                                : LineKind::other;
             std::string where = panelPath + " [" + section.shown + "] " + key.line;
-            if (foldedName(module) != kModule) {
-                if (!nearestWord(foldedName(module), {kModule}).empty()) {
-                    nearMisses.push_back(
-                        "gauge: " + where + ": names the module \"" +
-                        cfgValue(module, panel.utf8).shown +
-                        "\"; did you mean QN_247_STF, the add-on's module? This line loads none "
-                        "of it");
-                }
-                continue;
+            if (kind == LineKind::loads && ++variant.gaugeLines <= kMostShownLines) {
+                addInfo(variant.findings, "gauge: " + where);
+                lookAtParameter(key.value.raw, panel.utf8, variant.findings);
+            } else if (kind == LineKind::nearMiss && ++nearMissCount <= kMostShownLines) {
+                nearMisses.push_back("gauge: " + where + ": " + why);
             }
-            if (!loadsGauges) {
-                nearMisses.push_back("gauge: " + where +
-                                     ": in a section where the simulator "
-                                     "loads no gauge (only [WindowNN] and "
-                                     "[VCockpitNN] load them)");
-                continue;
-            }
-            if (foldedName(gauge) != kGauge) {
-                nearMisses.push_back("gauge: " + where + ": QN_247_STF has no gauge \"" +
-                                     cfgValue(gauge, panel.utf8).shown +
-                                     "\"; its one gauge is STF");
-                continue;
-            }
-            ++variant.gaugeLines;
-            addInfo(variant.findings, "gauge: " + where);
-            lookAtParameter(key.value.raw, panel.utf8, variant.findings);
         }
     }
+    if (variant.gaugeLines > kMostShownLines) {
+        addInfo(variant.findings, "gauge: " + std::to_string(variant.gaugeLines - kMostShownLines) +
+                                      " more lines load it, not shown");
+    }
     // A line that loads nothing is a problem when no other line loads the gauge.
-    variant.nearMiss = !nearMisses.empty();
+    variant.nearMiss = nearMissCount > 0;
+    Mark mark = variant.gaugeLines > 0 ? Mark::warning : Mark::problem;
     for (const std::string& text : nearMisses) {
-        variant.findings.push_back({variant.gaugeLines > 0 ? Mark::warning : Mark::problem, text});
+        variant.findings.push_back({mark, text});
+    }
+    if (nearMissCount > kMostShownLines) {
+        variant.findings.push_back(
+            {mark, "gauge: " + std::to_string(nearMissCount - kMostShownLines) +
+                       " more lines meant for it load nothing, not shown"});
     }
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <system_error>
 
 #include "tools/common/nearest_word.h"
@@ -22,9 +23,17 @@ std::string nameOf(const fs::path& path) {
     return path.filename().u8string();
 }
 
-std::vector<fs::path> listFolder(const fs::path& folder, std::string& problem) {
-    problem.clear();
+namespace {
+
+struct Listing {
     std::vector<fs::path> entries;
+    std::string problem;
+};
+
+Listing listed(const fs::path& folder) {
+    Listing listing;
+    std::vector<fs::path>& entries = listing.entries;
+    std::string& problem = listing.problem;
     std::error_code failed;
     fs::directory_iterator entry(folder, failed);
     for (; !failed && entry != fs::directory_iterator(); entry.increment(failed)) {
@@ -43,7 +52,20 @@ std::vector<fs::path> listFolder(const fs::path& folder, std::string& problem) {
         std::string foldedB = foldedName(nameOf(b));
         return foldedA != foldedB ? foldedA < foldedB : nameOf(a) < nameOf(b);
     });
-    return entries;
+    return listing;
+}
+
+}  // namespace
+
+// Every variant looks up its state file in one folder: each folder is listed once in a check.
+const std::vector<fs::path>& listFolder(const fs::path& folder, std::string& problem) {
+    static std::map<fs::path, Listing> listings;
+    auto known = listings.find(folder);
+    if (known == listings.end()) {
+        known = listings.emplace(folder, listed(folder)).first;
+    }
+    problem = known->second.problem;
+    return known->second.entries;
 }
 
 // Looked up in the listing on both builds, so that a path is shown by the name the folder gives
@@ -65,7 +87,7 @@ std::optional<fs::path> findEntry(const fs::path& folder, const std::string& nam
 
 std::string nearestEntryName(const fs::path& folder, const std::string& name) {
     std::string problem;
-    std::vector<fs::path> entries = listFolder(folder, problem);
+    const std::vector<fs::path>& entries = listFolder(folder, problem);
     std::vector<std::string> folded;
     folded.reserve(entries.size());
     for (const fs::path& entry : entries) {

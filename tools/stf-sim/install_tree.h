@@ -17,9 +17,10 @@ std::string foldedName(const std::string& utf8);
 std::string nameOf(const std::filesystem::path& path);
 
 // The entries of `folder`, sorted by their folded names; `problem` says why there are none or why
-// the listing is cut, and is empty otherwise.
-std::vector<std::filesystem::path> listFolder(const std::filesystem::path& folder,
-                                              std::string& problem);
+// the listing is cut, and is empty otherwise. Each folder is listed once in a run, at its first
+// lookup: the check changes nothing.
+const std::vector<std::filesystem::path>& listFolder(const std::filesystem::path& folder,
+                                                     std::string& problem);
 
 // The entry of `folder` that Windows takes for `name`: the one of exactly that name when there
 // are several (as a Linux folder can hold), else the first whose name differs only in case.

@@ -1,6 +1,7 @@
 #include "tools/stf-sim/install_variants.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "cockpit/state_path.h"
@@ -11,6 +12,27 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Far more than an aircraft has; a file of more is cut there, so that it costs a bounded time.
+constexpr std::size_t kMostVariants = 1000;
+
+// The panel.cfg files of one aircraft.cfg, each read once however many variants share it.
+struct PanelFile {
+    std::optional<CfgFile> text;
+    std::string problem;
+    std::optional<Variant> lines;  // what its gauge lines make of a variant
+};
+using PanelFiles = std::map<fs::path, PanelFile>;
+
+PanelFile& panelFile(PanelFiles& panels, const fs::path& path) {
+    auto known = panels.find(path);
+    if (known != panels.end()) {
+        return known->second;
+    }
+    PanelFile& file = panels[path];
+    file.text = readCfgFile(path, file.problem);
+    return file;
+}
 
 const char kNoStateFile[] =
     "the module names no state file for it, so this variant's cockpit is neither restored nor "
@@ -109,7 +131,7 @@ void lookAtTitle(const fs::path& root, const CfgSection& section, Variant& varia
 
 // The variant's panel.cfg, read; nothing, with a problem on the variant, when it has none.
 void lookAtPanel(const fs::path& root, const fs::path& aircraftFolder, const CfgSection& section,
-                 Variant& variant, Findings& unread) {
+                 Variant& variant, PanelFiles& panels, Findings& unread) {
     const CfgKey* panel = firstKey(section, "panel");
     std::string name = panel != nullptr && !panel->value.shown.empty()
                            ? "panel." + panel->value.shown
@@ -130,17 +152,23 @@ void lookAtPanel(const fs::path& root, const fs::path& aircraftFolder, const Cfg
                                          " holds no panel.cfg: this variant loads no gauge");
         return;
     }
-    std::string problem;
-    std::optional<CfgFile> file = readCfgFile(*cfg, problem);
+    PanelFile& file = panelFile(panels, *cfg);
     std::string shown = shownPath(aircraftFolder, *cfg);
-    if (!file) {
-        addProblem(variant.findings, shown + " " + problem);
-        addWarning(unread, shownPath(root, *cfg) + " " + problem);
+    if (!file.text) {
+        addProblem(variant.findings, shown + " " + file.problem);
+        addWarning(unread, shownPath(root, *cfg) + " " + file.problem);
         return;
     }
     variant.panelFound = true;
-    findGaugeLines(*file, shown, variant);
-    if (const CfgSection* fltsim = firstSection(*file, "fltsim")) {
+    if (!file.lines) {
+        file.lines.emplace();
+        findGaugeLines(*file.text, shown, *file.lines);
+    }
+    variant.findings.insert(variant.findings.end(), file.lines->findings.begin(),
+                            file.lines->findings.end());
+    variant.gaugeLines = file.lines->gaugeLines;
+    variant.nearMiss = file.lines->nearMiss;
+    if (const CfgSection* fltsim = firstSection(*file.text, "fltsim")) {
         if (const CfgKey* alias = firstKey(*fltsim, "alias")) {
             addWarning(variant.findings,
                        shown + " takes its panel from alias=" + alias->value.shown +
@@ -165,14 +193,20 @@ AircraftFile readAircraftFile(const fs::path& root, const fs::path& cfgPath, Fin
         addWarning(unread, aircraft.path + " " + problem);
         return aircraft;
     }
+    PanelFiles panels;
     for (const CfgSection& section : file->sections) {
         if (!isVariantSection(section.folded)) {
             continue;
         }
+        if (aircraft.variants.size() == kMostVariants) {
+            addWarning(unread, aircraft.path + " holds more than " + std::to_string(kMostVariants) +
+                                   " [fltsim.N] sections; only the first were looked at");
+            break;
+        }
         Variant variant;
         variant.section = section.shown;
         lookAtTitle(root, section, variant);
-        lookAtPanel(root, cfgPath.parent_path(), section, variant, unread);
+        lookAtPanel(root, cfgPath.parent_path(), section, variant, panels, unread);
         // A variant whose panel has no line for the module doesn't meet it: what its title
         // would do to a state file stops no gauge from working.
         if (variant.panelFound && variant.gaugeLines == 0 && !variant.nearMiss) {
