@@ -127,12 +127,19 @@ void findGaugeLines(const CfgFile& panel, const std::string& panelPath, Variant&
             LineKind kind = isNumbered(key.folded, "gauge")
                                 ? lineKind(key.value.raw, loadsGauges, panel.utf8, why)
                                 : LineKind::other;
-            std::string where = panelPath + " [" + section.shown + "] " + key.line;
-            if (kind == LineKind::loads && ++variant.gaugeLines <= kMostShownLines) {
-                addInfo(variant.findings, "gauge: " + where);
+            bool shown = kind == LineKind::loads      ? ++variant.gaugeLines <= kMostShownLines
+                         : kind == LineKind::nearMiss ? ++nearMissCount <= kMostShownLines
+                                                      : false;
+            if (!shown) {
+                continue;
+            }
+            std::string line = "gauge: " + panelPath + " [" + section.shown + "] " + key.line;
+            if (kind == LineKind::loads) {
+                addInfo(variant.findings, line);
                 lookAtParameter(key.value.raw, panel.utf8, variant.findings);
-            } else if (kind == LineKind::nearMiss && ++nearMissCount <= kMostShownLines) {
-                nearMisses.push_back("gauge: " + where + ": " + why);
+            } else {
+                line += ": " + why;
+                nearMisses.push_back(line);
             }
         }
     }
