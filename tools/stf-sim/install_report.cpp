@@ -58,8 +58,11 @@ void printVariant(const AircraftFile& aircraft, const Variant& variant, const In
     }
     if (problems + shared == 0) {
         tally.working += variant.gaugeLines > 0 ? 1 : 0;
-        out << (variant.gaugeLines > 0 ? "  => can work\n"
-                                       : "  => loads no gauge of the module (see above)\n");
+        std::size_t warnings = countOf(variant.findings, Mark::warning);
+        out << (variant.gaugeLines > 0 ? "  => can work" : "  => loads no gauge of the module")
+            << (warnings > 0 ? ", with " + counted(warnings, "warning", "warnings") + " above"
+                             : std::string())
+            << "\n";
     } else {
         ++tally.broken;
         tally.notLoadingBroken += variant.gaugeLines > 0 ? 0 : 1;
