@@ -221,4 +221,11 @@ $(diff "$work/native.txt" "$work/out.raw")"
     checked=$((checked + 1))
 done
 [ "$checked" -gt 40 ] || fail "only $checked cases checked"
+
+# A simulator's folder named beyond ASCII, which the Windows build gets in its code page.
+sim="$work/Flight Simulator é"
+make_good "$sim"
+expect 0 out "Result: can work" -- --check-install "$sim"
+grep -qxF "stf-sim --check-install: $sim" "$work/out.txt" ||
+    fail "the header doesn't name $sim: $(head -n 1 "$work/out.txt")"
 echo "$checked simulator folders checked"

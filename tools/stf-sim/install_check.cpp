@@ -55,8 +55,8 @@ std::vector<fs::path> aircraftFolders(const fs::path& root, Findings& unread) {
 
 int checkInstall(const std::string& folder) {
     InstallReport report;
-    report.folder = folder;
     fs::path root(folder);
+    report.folder = root.u8string();  // the command line's code page on Windows, shown in UTF-8
     std::vector<fs::path> addOnFolders;
     for (const fs::path& aircraft : aircraftFolders(root, report.unread)) {
         std::optional<fs::path> cfg = findEntry(aircraft, "aircraft.cfg");
