@@ -54,13 +54,17 @@ bool namesADevice(const char* title) {
 
 }  // namespace
 
-bool titleNamesAFile(const char* title) {
+TitleCheck checkTitle(const char* title) {
     for (const char* c = title; *c != '\0'; ++c) {
         if (forbiddenInAName(*c)) {
-            return false;
+            return {TitleFault::forbiddenCharacter, static_cast<std::size_t>(c - title)};
         }
     }
-    return !namesADevice(title);
+    return {namesADevice(title) ? TitleFault::deviceName : TitleFault::none, 0};
+}
+
+bool titleNamesAFile(const char* title) {
+    return checkTitle(title).fault == TitleFault::none;
 }
 
 bool nameIsADevice(const char* name) {

@@ -3,6 +3,8 @@
 // state file on both builds or on neither.
 #pragma once
 
+#include <cstddef>
+
 // False when the title, followed by the state file's extension, names no file on Windows:
 // - it holds a character that Windows forbids in a name (< > : " / \ | ? * and the control
 //   characters 1 to 31), among them every separator that would lead out of the state folder;
@@ -17,3 +19,12 @@ bool titleNamesAFile(const char* title);
 // True when Windows takes the file name (a last name of a path, without its folders) for one of
 // the devices above, by the same rule: opening it opens the device, not a file.
 bool nameIsADevice(const char* name);
+
+// Which of those rules a title breaks, for a tool that tells an add-on's user why a title gives
+// no state file: the characters are looked at first.
+enum class TitleFault { none, forbiddenCharacter, deviceName };
+struct TitleCheck {
+    TitleFault fault;
+    std::size_t at;  // the offset of the first forbidden character
+};
+TitleCheck checkTitle(const char* title);

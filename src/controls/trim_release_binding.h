@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Each value is text, never parsed, and keeps at most its first three characters.
 struct TrimReleaseBinding {
@@ -12,8 +13,19 @@ struct TrimReleaseBinding {
 // Longest definition: "joystick:" + 3 + ":button:" + 3 characters, and the terminating zero.
 constexpr std::size_t kTrimReleaseDefinitionSize = 24;
 
+// The settings file, relative to the simulator's working directory.
+extern const char kTrimReleaseSettingsFile[];
+
 // Reads "device" and "button" from the settings file; "0" for each that is missing.
 TrimReleaseBinding readTrimReleaseBinding();
+
+// The same, from the settings file at `settingsFile`: for a tool that checks an installed
+// simulator's folder, reading it through the module's own reader.
+TrimReleaseBinding readTrimReleaseBindingFrom(const char* settingsFile);
+
+// The two values as the file holds them, each cut to `size` - 1 characters only, so that a tool
+// can tell what the binding's cut left out; "0" for each that is missing.
+void readTrimReleaseValues(const char* settingsFile, char* device, char* button, uint32_t size);
 
 // The input definition the button is mapped by: "joystick:DEVICE:button:BUTTON".
 void trimReleaseDefinition(const TrimReleaseBinding& binding,
