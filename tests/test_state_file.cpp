@@ -287,7 +287,8 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     // ones that would lead out of the state folder (or, on NTFS, into a stream), the characters
     // Windows forbids in a name, and its devices' names, whose "file" would be the device (a
     // read of AUX or COM1 waits for the serial line), in any case, alone or before an
-    // extension, with spaces after them. The digits include Windows-1252's superscripts.
+    // extension, with spaces after them. A port's digit is 1 to 9 or one of Windows-1252's
+    // superscripts.
     std::vector<std::string> refused = {"..\\..\\escape",
                                         "a/b",
                                         "C:stream",
@@ -304,10 +305,8 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
                                         "PRN",
                                         "AUX",
                                         "NUL",
-                                        "COM0",
                                         "COM1",
                                         "COM9",
-                                        "LPT0",
                                         "LPT1",
                                         "LPT9",
                                         "COM\xB9",
@@ -326,7 +325,9 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
                                         "NUL  .qnst",
                                         "COM1 . x",
                                         "PRN.",
-                                        "CONOUT$ .x"};
+                                        "CONOUT$ .x",
+                                        "com9.Heli",
+                                        "LPT9  "};
     for (char control = 1; control < 32; ++control) {
         refused.push_back(std::string("TK-247") + control + "Police");
     }
@@ -335,8 +336,17 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     }
     EXPECT_FALSE(stateFilePath(nullptr).valid) << "no title";
     EXPECT_FALSE(stateFilePath(std::string(242, 'x').c_str()).valid);
-    // Names near a device's that are files all the same, and every character Windows allows.
-    const char* kept[] = {"Console",
+    // Names near a device's that are files all the same, and every character Windows allows. No
+    // port is numbered 0: COM0 and LPT0 are files, in any case, with an extension or spaces.
+    const char* kept[] = {"COM0",
+                          "LPT0",
+                          "com0",
+                          "Lpt0",
+                          "COM0.Heli",
+                          "lpt0.tar.gz",
+                          "COM0 ",
+                          "LPT0  . x",
+                          "Console",
                           "COM10",
                           "COM",
                           "LPT",
