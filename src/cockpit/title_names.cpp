@@ -29,9 +29,10 @@ bool sameLetters(const char* name, std::size_t length, const char* device) {
     return true;
 }
 
-// Windows-1252's superscripts one, two and three count as digits of a port's number.
+// Windows numbers its ports from 1: COM0 and LPT0 are ordinary files. Windows-1252's superscripts
+// one, two and three count as digits of a port's number.
 bool portDigit(char c) {
-    return (c >= '0' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3';
+    return (c >= '1' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3';
 }
 
 bool namesADevice(const char* title) {

@@ -9,11 +9,12 @@
 // - it holds a character that Windows forbids in a name (< > : " / \ | ? * and the control
 //   characters 1 to 31), among them every separator that would lead out of the state folder;
 // - or the part before its first dot, spaces at its end ignored, is one of Windows' device names,
-//   in any case: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM or LPT with a digit (0 to 9, or the
+//   in any case: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM or LPT with a digit (1 to 9, or the
 //   superscripts 1, 2 and 3 of Windows-1252, the code page the title comes in). Windows opens the
 //   device for it, whatever the folder and the extension: a serial line's read waits for it.
-// So "AUX", "aux.Heli", "COM1 " and "a?b" name no file; "Console", "COM10", "x.CON", " CON" and
-// "TK-247 v1.2" do.
+//   There is no port 0: COM0 and LPT0 are files on Windows (and under Wine).
+// So "AUX", "aux.Heli", "COM1 " and "a?b" name no file; "Console", "COM10", "COM0", "lpt0.Heli",
+// "x.CON", " CON" and "TK-247 v1.2" do.
 bool titleNamesAFile(const char* title);
 
 // True when Windows takes the file name (a last name of a path, without its folders) for one of
