@@ -2,25 +2,11 @@
 
 #include <cstring>
 
+#include "cockpit/avionics_keywords.h"
 #include "cockpit/cockpit_variables.h"
 #include "panel/panel_services.h"
 
 namespace {
-
-struct AvionicsOption {
-    const char* keyword;
-    bool f165;
-    bool f175;
-    bool mgns;
-};
-
-// The panel entry names one avionics fit; `gtn765` is the fit with both GTN units.
-constexpr AvionicsOption kAvionicsOptions[] = {
-    {"gtn65", true, false, false},
-    {"gtn765", true, true, false},
-    {"gtn75", false, true, false},
-    {"mstar", false, false, true},
-};
 
 ElementHeader* nextElement(const ElementHeader& element) {
     return element.successors != nullptr ? element.successors[0] : nullptr;

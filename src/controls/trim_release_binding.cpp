@@ -4,12 +4,6 @@
 
 namespace {
 
-// Relative to the simulator's working directory, like every file of the module, and the same for
-// every aircraft.
-const char kSettingsFile[] = "Vornal\\TK247\\Controls.ini";
-const char kSection[] = "Controls";
-const char kMissing[] = "0";
-
 void append(char (&definition)[kTrimReleaseDefinitionSize], std::size_t& length, const char* text) {
     for (; *text != '\0' && length + 1 < kTrimReleaseDefinitionSize; ++text) {
         definition[length++] = *text;
@@ -22,10 +16,10 @@ void append(char (&definition)[kTrimReleaseDefinitionSize], std::size_t& length,
 TrimReleaseBinding readTrimReleaseBinding() {
     TrimReleaseBinding binding{};
     // The reader cuts a value to the buffer and always terminates it.
-    GetPrivateProfileStringA(kSection, "device", kMissing, binding.device, sizeof binding.device,
-                             kSettingsFile);
-    GetPrivateProfileStringA(kSection, "button", kMissing, binding.button, sizeof binding.button,
-                             kSettingsFile);
+    GetPrivateProfileStringA(kSettingsSection, kDeviceKey, kMissingSetting, binding.device,
+                             sizeof binding.device, kSettingsFile);
+    GetPrivateProfileStringA(kSettingsSection, kButtonKey, kMissingSetting, binding.button,
+                             sizeof binding.button, kSettingsFile);
     return binding;
 }
 
