@@ -3,6 +3,8 @@
 // state file on both builds or on neither.
 #pragma once
 
+#include <cstddef>
+
 // False when the title, followed by the state file's extension, names no file on Windows:
 // - it holds a character that Windows forbids in a name (< > : " / \ | ? * and the control
 //   characters 1 to 31), among them every separator that would lead out of the state folder;
@@ -13,3 +15,17 @@
 // So "AUX", "aux.Heli", "COM1 " and "a?b" name no file; "Console", "COM10", "x.CON", " CON" and
 // "TK-247 v1.2" do.
 bool titleNamesAFile(const char* title);
+
+// Which of those rules refuses the title, for whoever has to say why a title gives no state file.
+enum class TitleRefusal : unsigned char {
+    None,                // the title names a file
+    ForbiddenCharacter,  // it holds a character that Windows forbids in a name
+    DeviceName,          // the part before its first dot names one of Windows' devices
+};
+struct TitleRule {
+    TitleRefusal refusal;
+    // ForbiddenCharacter: the place of the first such character; DeviceName: the length of the
+    // device's name at the title's start (its trailing spaces not counted); None: 0.
+    std::size_t extent;
+};
+TitleRule titleRule(const char* title);
