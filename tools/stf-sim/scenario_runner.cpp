@@ -123,6 +123,7 @@ ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::o
         if (stepCalls_.size() < kStepCallsKept) {
             stepCalls_.push_back(formatTraceEntry({entry.service, entry.args, entry.result, {}}));
         }
+        stepNotes_.follow(entry);
         if (watcher_ != nullptr) {
             watcher_->call(entry);
         }
@@ -169,16 +170,21 @@ bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
         if (!carriedOut) {
             return false;
         }
+        printStepNotes(stepHead(stepText(line), &line));
         if (watcher_ != nullptr) {
             watcher_->lineDone(line, host_);
         }
     }
     if (module_) {
+        const std::string head =
+            stepHead("(end of scenario: the simulator unloads the module)", nullptr);
         if (level_ != TraceLevel::Verdicts) {
-            out_ << "> (end of scenario: the simulator unloads the module)\n";
+            out_ << head << "\n";
         }
         unloadModule();
+        printStepNotes(head);
     }
+    printRunNotes();
     return true;
 }
 
@@ -204,16 +210,41 @@ bool ScenarioRunner::check(const std::vector<ScenarioLine>& lines) {
 
 // Below the calls, a step repeated N times is one line with its count, as it reads in the
 // scenario; at the calls each repetition's calls follow it, as they always have.
+std::string ScenarioRunner::stepHead(const std::string& text, const ScenarioLine* line) const {
+    std::string head = "> " + text;
+    std::optional<int64_t> times = line != nullptr ? repeatCount(*line) : std::nullopt;
+    if (level_ != TraceLevel::Calls && times && *times > 1) {
+        head += "  (" + std::to_string(*times) + " times)";
+    }
+    return head;
+}
+
 void ScenarioRunner::printStep(const ScenarioLine& line) {
-    if (level_ == TraceLevel::Verdicts) {
+    if (level_ != TraceLevel::Verdicts) {
+        out_ << stepHead(stepText(line), &line) << "\n";
+    }
+}
+
+// A note belongs to its step: after its calls and files, before the verdicts on it. The verdicts
+// level shows no steps but the ones with notes.
+void ScenarioRunner::printStepNotes(const std::string& head) {
+    std::vector<std::string> notes = stepNotes_.take();
+    if (notes.empty()) {
         return;
     }
-    out_ << "> " << stepText(line);
-    std::optional<int64_t> times = repeatCount(line);
-    if (level_ == TraceLevel::Steps && times && *times > 1) {
-        out_ << "  (" << *times << " times)";
+    if (level_ == TraceLevel::Verdicts) {
+        out_ << head << "\n";
     }
-    out_ << "\n";
+    for (const std::string& note : notes) {
+        out_ << "    note: " << note << "\n";
+    }
+}
+
+// Notes that only the run's end can give, each naming the lines it is about.
+void ScenarioRunner::printRunNotes() {
+    for (const std::string& note : simVarLines_.unreadNotes(host_.simVarUse())) {
+        out_ << "note: " << note << "\n";
+    }
 }
 
 // What the step did to the module's files, which no panel service shows. Names are shown in
