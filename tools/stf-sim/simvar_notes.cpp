@@ -35,33 +35,13 @@ std::string linesText(const std::vector<int>& lines) {
     return (lines.size() == 1 ? "line " : "lines ") + listed(numbers);
 }
 
-// Of the reads of one variable, the one in units nearest to these, at this index if there is one.
-const Read* nearestOf(const std::vector<const Read*>& reads, const std::string& units,
-                      int32_t index) {
-    std::vector<std::string> unitNames;
-    unitNames.reserve(reads.size());
-    for (const Read* read : reads) {
-        unitNames.push_back(read->units);
-    }
-    std::string nearestUnits = closestWord(lowerCase(units), unitNames);
-    const Read* nearest = nullptr;
-    for (const Read* read : reads) {
-        if (read->units == nearestUnits && (nearest == nullptr || read->index == index)) {
-            nearest = read;
-        }
-    }
-    return nearest;
-}
-
 }  // namespace
 
 void SimVarLines::set(int line, const std::string& name, const std::string& units, int32_t index) {
     for (Setting& setting : settings_) {
         if (sameVariable(setting.name, name) && sameUnits(setting.units, units) &&
             setting.index == index) {
-            if (setting.lines.back() != line) {
-                setting.lines.push_back(line);
-            }
+            setting.lines.push_back(line);
             return;
         }
     }
@@ -106,12 +86,8 @@ std::string SimVarLines::whatWasRead(const Setting& setting,
     }
     std::string name =
         nameRead ? upperCase(setting.name) : closestWord(upperCase(setting.name), namesRead);
-    std::vector<const Read*> readsOfName;
-    for (const Read& read : use.reads) {
-        if (read.name == name) {
-            readsOfName.push_back(&read);
-        }
-    }
-    const Read* nearest = nearestOf(readsOfName, setting.units, setting.index);
+    // Its first read: the module reads each variable in one unit and at one index.
+    auto nearest = std::find_if(use.reads.begin(), use.reads.end(),
+                                [&name](const Read& read) { return read.name == name; });
     return "the nearest it read is " + variableText(nearest->name, nearest->units, nearest->index);
 }

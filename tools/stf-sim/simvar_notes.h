@@ -15,8 +15,8 @@ class SimVarLines {
     void set(int line, const std::string& name, const std::string& units, int32_t index);
 
     // One note for each variable set whose name, units and index the module never read together,
-    // with what it read that comes nearest: the same variable in the same units at another index,
-    // else in other units, else the variable of the nearest name.
+    // with what it read that comes nearest: the same variable in other units or at another index,
+    // else the variable of the nearest name.
     std::vector<std::string> unreadNotes(const SimulatorVariables::ModuleUse& use) const;
 
   private:
