@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "cockpit/avionics_keywords.h"
 #include "host/quoted_text.h"
@@ -12,6 +13,8 @@
 #include "tools/stf-sim/state_file_reasons.h"
 #include "tools/stf-sim/trim_release_notes.h"
 #include "tools/stf-sim/windows_1252.h"
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -55,7 +58,7 @@ std::string signedData(const std::string& data) {
 }
 
 bool unpoweredBusRead(const TraceEntry& entry) {
-    if (entry.service != "execute_calculator_code" ||
+    if (entry.service != "execute_calculator_code"sv ||
         argument(entry, 0).find(kMainBusVariable) == std::string::npos) {
         return false;
     }
@@ -77,23 +80,24 @@ void StepNotes::follow(const TraceEntry& entry) {
         titleJustRead_ = false;
         // A restore sets the cockpit variables straight after reading the title; a save reads one
         // at most.
-        stateFileUsed(entry.service == "set_named_variable_value");
+        stateFileUsed(entry.service == "set_named_variable_value"sv);
     }
     if (awaiting_ != Awaiting::Nothing) {
         forceTrimCall(entry);
     }
     const std::string& service = entry.service;
-    if (service == "execute_calculator_code" && argument(entry, 0) == quoted(kTitleCode)) {
+    static const std::string kQuotedTitleCode = quoted(kTitleCode);
+    if (service == "execute_calculator_code"sv && argument(entry, 0) == kQuotedTitleCode) {
         titleJustRead_ = true;
-    } else if (service == "check_named_variable") {
+    } else if (service == "check_named_variable"sv) {
         variablesLookedUp_ = true;
-    } else if (service == "SimConnect_MapClientEventToSimEvent") {
+    } else if (service == "SimConnect_MapClientEventToSimEvent"sv) {
         simEvents_[argument(entry, 1)] = unquoted(argument(entry, 2));
-    } else if (service == "SimConnect_MapInputEventToClientEvent") {
+    } else if (service == "SimConnect_MapInputEventToClientEvent"sv) {
         definition_ = unquoted(argument(entry, 2));
         releasePressed_ = argument(entry, 3) + " " + argument(entry, 4);
         releaseLetGo_ = argument(entry, 5) + " " + argument(entry, 6);
-    } else if (service == "dispatch") {
+    } else if (service == "dispatch"sv) {
         eventDispatched(entry);
     }
 }
@@ -126,7 +130,7 @@ void StepNotes::forceTrimCall(const TraceEntry& entry) {
     awaiting_ = Awaiting::Nothing;
     if (awaited == Awaiting::TrimSent) {
         std::string note = unpowered + trimInput_ + " moved no trim centre";
-        if (entry.service == "SimConnect_TransmitClientEvent") {
+        if (entry.service == "SimConnect_TransmitClientEvent"sv) {
             note += "; the module still sent " + simEventOf(argument(entry, 2)) + " " +
                     signedData(argument(entry, 3));
         }
