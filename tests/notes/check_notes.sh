@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every row of the table is a scenario, its lines joined by " | ", and after "=>" the notes that
-# playing it must print, each once, and no other: "STEP: TEXT" for a note under the step STEP
-# (printed as `    note: TEXT`), "line N: TEXT" for a note of the run's end (printed as
-# `note: line N: TEXT`), or "no note". Each row is played at every trace level (calls, steps,
-# verdicts), and at each the same notes must be printed under the same steps.
+# playing it must print, each once, and no other: "STEP: TEXT" for a note on the step STEP
+# (printed under it as `    note: TEXT`, or at --trace verdicts as `  note: line N: TEXT`),
+# "line N: TEXT" for a note of the run's end (printed as `note: line N: TEXT`), or "no note". Each
+# row is played at every trace level (calls, steps, verdicts), and at each the same notes must be
+# printed for the same steps.
 # Usage: check_notes.sh TABLE STF-SIM-COMMAND...
 set -uo pipefail
 table=$1
@@ -13,15 +14,22 @@ trap 'rm -rf "$work"' EXIT
 scenario=$work/notes.stf
 failed=0
 
-# The notes of a trace as the table writes them, one a line, sorted; a line that mentions a note
-# in any other way is kept as it stands, so that it can't match.
-notes_of() {
-    awk '
-        /^> / { step = substr($0, 3); sub(/  \([0-9]+ times\)$/, "", step); next }
-        /^    note: / { print step ": " substr($0, 11); next }
+# The notes of a trace at a level, as the table writes them, one a line, sorted. A step's note
+# stands under the step at the calls and steps levels; at the verdicts level, which shows no steps,
+# it names the step's line. A line that mentions a note in any other way is kept as it stands, so
+# that it can't match.
+notes_of() {  # LEVEL SCENARIO < TRACE
+    awk -v level="$1" '
+        NR == FNR { line[FNR] = $0; next }
+        level != "verdicts" && /^> / { step = substr($0, 3); sub(/  \([0-9]+ times\)$/, "", step); next }
+        level != "verdicts" && /^    note: / { print step ": " substr($0, 11); next }
+        level == "verdicts" && /^  note: line [0-9]+: / {
+            rest = substr($0, 14); n = rest + 0; sub(/^[0-9]+: /, "", rest)
+            print line[n] ": " rest; next
+        }
         /^note: line/ { print substr($0, 7); next }
         /note:/ { print "misplaced: " $0 }
-    ' | LC_ALL=C sort
+    ' "$2" - | LC_ALL=C sort
 }
 
 while IFS= read -r row; do
@@ -38,7 +46,7 @@ while IFS= read -r row; do
     for level in calls steps verdicts; do
         "$@" --trace "$level" "$scenario" >"$work/out.raw" 2>"$work/err.txt"
         code=$?
-        tr -d '\r' <"$work/out.raw" | notes_of >"$work/found"
+        tr -d '\r' <"$work/out.raw" | notes_of "$level" "$scenario" >"$work/found"
         problem=""
         [ "$code" = 0 ] || problem="exit code $code: $(tr -d '\r' <"$work/err.txt")"
         if ! diff -u "$work/wanted" "$work/found" >"$work/diff"; then

@@ -170,19 +170,17 @@ bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
         if (!carriedOut) {
             return false;
         }
-        printStepNotes(stepHead(stepText(line), &line));
+        printStepNotes(&line);
         if (watcher_ != nullptr) {
             watcher_->lineDone(line, host_);
         }
     }
     if (module_) {
-        const std::string head =
-            stepHead("(end of scenario: the simulator unloads the module)", nullptr);
         if (level_ != TraceLevel::Verdicts) {
-            out_ << head << "\n";
+            out_ << "> (end of scenario: the simulator unloads the module)\n";
         }
         unloadModule();
-        printStepNotes(head);
+        printStepNotes(nullptr);
     }
     printRunNotes();
     return true;
@@ -210,33 +208,29 @@ bool ScenarioRunner::check(const std::vector<ScenarioLine>& lines) {
 
 // Below the calls, a step repeated N times is one line with its count, as it reads in the
 // scenario; at the calls each repetition's calls follow it, as they always have.
-std::string ScenarioRunner::stepHead(const std::string& text, const ScenarioLine* line) const {
-    std::string head = "> " + text;
-    std::optional<int64_t> times = line != nullptr ? repeatCount(*line) : std::nullopt;
-    if (level_ != TraceLevel::Calls && times && *times > 1) {
-        head += "  (" + std::to_string(*times) + " times)";
-    }
-    return head;
-}
-
 void ScenarioRunner::printStep(const ScenarioLine& line) {
-    if (level_ != TraceLevel::Verdicts) {
-        out_ << stepHead(stepText(line), &line) << "\n";
+    if (level_ == TraceLevel::Verdicts) {
+        return;
     }
+    out_ << "> " << stepText(line);
+    std::optional<int64_t> times = repeatCount(line);
+    if (level_ == TraceLevel::Steps && times && *times > 1) {
+        out_ << "  (" << *times << " times)";
+    }
+    out_ << "\n";
 }
 
 // A note belongs to its step: after its calls and files, before the verdicts on it. The verdicts
-// level shows no steps but the ones with notes.
-void ScenarioRunner::printStepNotes(const std::string& head) {
-    std::vector<std::string> notes = stepNotes_.take();
-    if (notes.empty()) {
-        return;
-    }
-    if (level_ == TraceLevel::Verdicts) {
-        out_ << head << "\n";
-    }
-    for (const std::string& note : notes) {
-        out_ << "    note: " << note << "\n";
+// level shows no steps, so there a note names its line, as a failed verdict does.
+void ScenarioRunner::printStepNotes(const ScenarioLine* line) {
+    for (const std::string& note : stepNotes_.take()) {
+        if (level_ != TraceLevel::Verdicts) {
+            out_ << "    note: " << note << "\n";
+        } else if (line != nullptr) {
+            out_ << "  note: line " << line->number << ": " << note << "\n";
+        } else {
+            out_ << "  note: at the end of the scenario: " << note << "\n";
+        }
     }
 }
 

@@ -112,12 +112,10 @@ class ScenarioRunner {
     bool expectControls(const ScenarioLine& line);
     bool expectCall(const ScenarioLine& line);
 
-    // The step as the trace heads it: "> LINE", at the steps and verdicts levels with its count.
-    std::string stepHead(const std::string& text, const ScenarioLine* line) const;
     void printStep(const ScenarioLine& line);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
-    // The notes on the step just carried out, under it; at the verdicts level, under its head.
-    void printStepNotes(const std::string& head);
+    // The notes on the step just carried out (null: the unload at the scenario's end).
+    void printStepNotes(const ScenarioLine* line);
     void printRunNotes();
     bool error(const ScenarioLine& line, const std::string& message);
     bool path(const ScenarioLine& line, std::size_t word, std::string& moduleName,
