@@ -21,11 +21,16 @@ bool titleNamesAFile(const char* title);
 // the devices above, by the same rule: opening it opens the device, not a file.
 bool nameIsADevice(const char* name);
 
-// Which of those rules a title breaks, for a tool that tells an add-on's user why a title gives
-// no state file: the characters are looked at first.
-enum class TitleFault { none, forbiddenCharacter, deviceName };
-struct TitleCheck {
-    TitleFault fault;
-    std::size_t at;  // the offset of the first forbidden character
+// Which of those rules refuses the title, for whoever has to say why a title gives no state file.
+enum class TitleRefusal : unsigned char {
+    None,                // the title names a file
+    ForbiddenCharacter,  // it holds a character that Windows forbids in a name
+    DeviceName,          // the part before its first dot names one of Windows' devices
 };
-TitleCheck checkTitle(const char* title);
+struct TitleRule {
+    TitleRefusal refusal;
+    // ForbiddenCharacter: the place of the first such character; DeviceName: the length of the
+    // device's name at the title's start (its trailing spaces not counted); None: 0.
+    std::size_t extent;
+};
+TitleRule titleRule(const char* title);

@@ -2,14 +2,7 @@
 
 #include "platform/profile_file.h"
 
-// Relative to the simulator's working directory, like every file of the module, and the same for
-// every aircraft.
-const char kTrimReleaseSettingsFile[] = "Vornal\\TK247\\Controls.ini";
-
 namespace {
-
-const char kSection[] = "Controls";
-const char kMissing[] = "0";
 
 void append(char (&definition)[kTrimReleaseDefinitionSize], std::size_t& length, const char* text) {
     for (; *text != '\0' && length + 1 < kTrimReleaseDefinitionSize; ++text) {
@@ -21,7 +14,7 @@ void append(char (&definition)[kTrimReleaseDefinitionSize], std::size_t& length,
 }  // namespace
 
 TrimReleaseBinding readTrimReleaseBinding() {
-    return readTrimReleaseBindingFrom(kTrimReleaseSettingsFile);
+    return readTrimReleaseBindingFrom(kSettingsFile);
 }
 
 TrimReleaseBinding readTrimReleaseBindingFrom(const char* settingsFile) {
@@ -33,8 +26,10 @@ TrimReleaseBinding readTrimReleaseBindingFrom(const char* settingsFile) {
 
 void readTrimReleaseValues(const char* settingsFile, char* device, char* button, uint32_t size) {
     // The reader cuts a value to the buffer and always terminates it.
-    GetPrivateProfileStringA(kSection, "device", kMissing, device, size, settingsFile);
-    GetPrivateProfileStringA(kSection, "button", kMissing, button, size, settingsFile);
+    GetPrivateProfileStringA(kSettingsSection, kDeviceKey, kMissingSetting, device, size,
+                             settingsFile);
+    GetPrivateProfileStringA(kSettingsSection, kButtonKey, kMissingSetting, button, size,
+                             settingsFile);
 }
 
 void trimReleaseDefinition(const TrimReleaseBinding& binding,

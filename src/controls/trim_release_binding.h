@@ -10,11 +10,16 @@ struct TrimReleaseBinding {
     char button[4];
 };
 
+// The settings file, relative to the simulator's working directory like every file of the module
+// and the same for every aircraft; its section, its two keys, and what a missing value reads as.
+constexpr char kSettingsFile[] = "Vornal\\TK247\\Controls.ini";
+constexpr char kSettingsSection[] = "Controls";
+constexpr char kDeviceKey[] = "device";
+constexpr char kButtonKey[] = "button";
+constexpr char kMissingSetting[] = "0";
+
 // Longest definition: "joystick:" + 3 + ":button:" + 3 characters, and the terminating zero.
 constexpr std::size_t kTrimReleaseDefinitionSize = 24;
-
-// The settings file, relative to the simulator's working directory.
-extern const char kTrimReleaseSettingsFile[];
 
 // Reads "device" and "button" from the settings file; "0" for each that is missing.
 TrimReleaseBinding readTrimReleaseBinding();

@@ -106,7 +106,7 @@ void checkSettingsFile(const fs::path& root, const std::optional<fs::path>& stat
         return;
     }
     if (kind == EntryKind::missing) {
-        addInfo(report.shared, std::string("settings: no ") + kTrimReleaseSettingsFile +
+        addInfo(report.shared, std::string("settings: no ") + kSettingsFile +
                                    ", which is fine: the module binds joystick 0's button 0");
     } else if (kind != EntryKind::file) {
         addWarning(report.shared, "settings: " + shownPath(root, *file) + " is " +
@@ -116,7 +116,7 @@ void checkSettingsFile(const fs::path& root, const std::optional<fs::path>& stat
     // Read by its path below the simulator's folder, with the module's reader of each build: the
     // file that Windows finds under any case of its name. The reader takes what is no file there
     // (a folder, a FIFO) for none, at once, as the module does.
-    std::string path = file ? shownPath(root, *file) : kTrimReleaseSettingsFile;
+    std::string path = file ? shownPath(root, *file) : kSettingsFile;
     std::string whole[2];
     TrimReleaseBinding binding{};
     if (!readSettingsIn(root, path, binding, whole)) {

@@ -108,7 +108,7 @@ void lookForStrays(const fs::path& root, const std::vector<fs::path>& aircraftFo
             std::string shown = shownPath(root, file);
             bool settings = foldedName(nameOf(file)) == "controls.ini";
             if (foldedName(shown) ==
-                    foldedName(settings ? kTrimReleaseSettingsFile : kModuleShown) ||
+                    foldedName(settings ? kSettingsFile : kModuleShown) ||
                 !seen.insert(shown).second) {
                 continue;
             }
@@ -118,7 +118,7 @@ void lookForStrays(const fs::path& root, const std::vector<fs::path>& aircraftFo
                 shown + (atTop ? ", in the simulator's folder itself," : "") +
                     " is in the wrong place: " +
                     (settings
-                         ? std::string("the module reads only ") + kTrimReleaseSettingsFile
+                         ? std::string("the module reads only ") + kSettingsFile
                          : std::string("the simulator loads the module from ") + kModuleShown));
         }
     }

@@ -56,16 +56,16 @@ std::string characterInWords(char c) {
 
 // Why the title, in the simulator's bytes, gives no state file.
 std::string whyNoStateFile(const std::string& title, const std::string& shown) {
-    TitleCheck check = checkTitle(title.c_str());
-    switch (check.fault) {
-        case TitleFault::forbiddenCharacter:
-            return "the title holds " + characterInWords(title[check.at]) + " (character " +
-                   std::to_string(check.at + 1) + "), which Windows forbids in a file name";
-        case TitleFault::deviceName:
+    TitleRule rule = titleRule(title.c_str());
+    switch (rule.refusal) {
+        case TitleRefusal::ForbiddenCharacter:
+            return "the title holds " + characterInWords(title[rule.extent]) + " (character " +
+                   std::to_string(rule.extent + 1) + "), which Windows forbids in a file name";
+        case TitleRefusal::DeviceName:
             return "Windows takes \"" + shown +
                    "\" for one of its devices (as CON, AUX, NUL or COM1), whatever follows its "
                    "first dot";
-        case TitleFault::none:
+        case TitleRefusal::None:
             break;
     }
     return "the title is " + std::to_string(title.size()) +
