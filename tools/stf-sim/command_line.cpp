@@ -105,10 +105,10 @@ std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
         app.add_flag("--overwrite", options.overwrite,
                      "let the scenario's file steps replace or remove what they find in --workdir")
             ->needs(workdir);
-    CLI::Option* scenario =
-        app.add_option("SCENARIO", options.scenario,
-                       "the scenario file (*.stf); a name that Windows takes for a device (aux.stf, "
-                       "con.txt, nul, com1.stf, ...) is refused, on either build");
+    CLI::Option* scenario = app.add_option(
+        "SCENARIO", options.scenario,
+        "the scenario file (*.stf); a name that Windows takes for a device (aux.stf, "
+        "con.txt, nul, com1.stf, ...) is refused, on either build");
     app.add_option("--check-install", options.installFolder,
                    "check an installed simulator's folder instead of playing a scenario: per "
                    "aircraft variant, its state file, the panel lines that load the gauge and "
@@ -118,10 +118,10 @@ std::optional<int> readCommandLine(int argc, char** argv, Options& options) {
         ->excludes(check, trace, module, dll, workdir, overwrite, scenario);
     // Named before CLI11 reads the line, which would take a mistyped option alone for a missing
     // SCENARIO.
-    std::string unknown = unknownOptionMessage(
-        argc, argv,
-        {"--help", "-h", "--version", "--check", "--trace", "--module", "--dll", "--workdir",
-         "--overwrite", "--check-install"});
+    std::string unknown =
+        unknownOptionMessage(argc, argv,
+                             {"--help", "-h", "--version", "--check", "--trace", "--module",
+                              "--dll", "--workdir", "--overwrite", "--check-install"});
     if (!unknown.empty()) {
         std::fprintf(stderr, "stf-sim: %s\nstf-sim --help shows the usage\n", unknown.c_str());
         return kWrong;

@@ -107,19 +107,17 @@ void lookForStrays(const fs::path& root, const std::vector<fs::path>& aircraftFo
              filesNamed(folder, {"controls.ini", "qn_247_stf.dll"}, depth, most)) {
             std::string shown = shownPath(root, file);
             bool settings = foldedName(nameOf(file)) == "controls.ini";
-            if (foldedName(shown) ==
-                    foldedName(settings ? kSettingsFile : kModuleShown) ||
+            if (foldedName(shown) == foldedName(settings ? kSettingsFile : kModuleShown) ||
                 !seen.insert(shown).second) {
                 continue;
             }
             bool atTop = file.parent_path() == root;
-            addWarning(
-                report.shared,
-                shown + (atTop ? ", in the simulator's folder itself," : "") +
-                    " is in the wrong place: " +
-                    (settings
-                         ? std::string("the module reads only ") + kSettingsFile
-                         : std::string("the simulator loads the module from ") + kModuleShown));
+            addWarning(report.shared,
+                       shown + (atTop ? ", in the simulator's folder itself," : "") +
+                           " is in the wrong place: " +
+                           (settings ? std::string("the module reads only ") + kSettingsFile
+                                     : std::string("the simulator loads the module from ") +
+                                           kModuleShown));
         }
     }
 }

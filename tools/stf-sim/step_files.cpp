@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // A file as the folder's listing counts one: a regular file, or a link to one, read once under the
 // name the listing gives it.
 void lookAtFile(WorkingFiles& files, const fs::path& local) {
