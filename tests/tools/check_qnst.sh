@@ -42,6 +42,19 @@ for wrong in bogus=1 onOff=32768 onOff=-32769 onOff=1.5 kohlsmanMillibars=abc re
     [ "$(od -An -v -tx1 "$file")" = "$before" ] || fail "a refused set ($wrong) changed the file"
 done
 [ -z "$(ls -A "$work/Vornal/TK247" | grep -v 'TK-247 Qnst.qnst')" ] || fail "a stray file is left"
+# A bytes field takes exactly its width in hex digits, and says so; its bytes land in its own
+# place, the fields beside it untouched.
+for wrong in reservedA=01 reservedA=zz0000000000 reservedA=0102030405ff00; do
+    if qnst set "$file" "$wrong" 2>"$work/err.txt"; then
+        fail "qnst set accepted $wrong"
+    fi
+    grep -q "reservedA takes 6 bytes as 12 hex digits, not '${wrong#reservedA=}'; nothing changed" \
+        "$work/err.txt" || fail "qnst set $wrong: $(cat "$work/err.txt")"
+done
+qnst set "$file" spare1=-1 decisionHeightFeet=0.1 reservedA=0102030405fF
+[ "$(od -An -v -tx1 -j 24 -N 16 "$file" | tr -d ' \n')" = ffff0102030405ff9a9999999999b93f ] ||
+    fail "reservedA's bytes are not where they belong: $(od -An -v -tx1 -j 24 -N 16 "$file")"
+qnst set "$file" spare1=0 decisionHeightFeet=0 reservedA=000000000000
 
 run "$stf_sim_program" --check --module "$module" --workdir "$work" "$scenario" >"$work/trace.txt" ||
     { cat "$work/trace.txt"; fail "the module's restore did not see qnst's values"; }
