@@ -59,6 +59,11 @@ expect 2 err "a command" --
 expect 2 err "frobnicate" -- frobnicate good.qnst
 expect 2 err "unknown command 'frob'; the commands are show, new and set" -- frob FILE
 expect 2 err "unknown command 'shwo'; did you mean show?" -- shwo good.qnst
+# Two edits are a typing mistake, three another word, however long the word.
+expect 2 err "unknown option '--allow-nonfinxte'; did you mean --allow-nonfinite?" -- \
+    set good.qnst --allow-nonfinxte onOff=1
+expect 2 err "unknown option '--allow-nonxxxite'; the options are --help" -- \
+    set good.qnst --allow-nonxxxite onOff=1
 expect 2 err "FILE is required" -- show
 expect 2 err "FILE: is empty" -- show ""
 expect 2 err "FIELD=VALUE is required" -- set good.qnst
