@@ -53,6 +53,12 @@ done
 expect 2 err "SCENARIO is required" --
 expect 5 out "Result: CAN'T WORK: no variant loads the gauge QN_247_STF!STF" -- \
     --check-install "$work/empty"
+# A folder too crowded to look at whole says so; which entries were looked at is the listing's.
+mkdir "$work/crowded"
+(cd "$work/crowded" && seq 100001 | xargs touch)
+expect 5 out "warning: the simulator's folder holds more than 100000 entries; only the first were looked at" \
+    -- --check-install "$work/crowded"
+rm -r "$work/crowded"
 
 crlf() { sed 's/$/\r/'; }
 aircraft=simobjects/ROTORCRAFT/"Vornal TK247"
