@@ -53,6 +53,12 @@ done
 expect 2 err "SCENARIO is required" --
 expect 5 out "Result: CAN'T WORK: no variant loads the gauge QN_247_STF!STF" -- \
     --check-install "$work/empty"
+# A folder too crowded to look at whole says so; which entries were looked at is the listing's.
+mkdir "$work/crowded"
+(cd "$work/crowded" && seq 100001 | xargs touch)
+expect 5 out "warning: the simulator's folder holds more than 100000 entries; only the first were looked at" \
+    -- --check-install "$work/crowded"
+rm -r "$work/crowded"
 
 crlf() { sed 's/$/\r/'; }
 aircraft=simobjects/ROTORCRAFT/"Vornal TK247"
@@ -146,6 +152,20 @@ plant_controls_section_typo() { controls '[Control]\ndevice=1\nbutton=12\n'; }
 plant_controls_key_typo() { controls '[controls]\nDEVICE=1\nbuton=12\n'; }
 plant_controls_folder() { rm "$sim/vornal/tk247/CONTROLS.INI" && mkdir "$sim/vornal/tk247/CONTROLS.INI"; }
 plant_controls_utf8() { controls '\xEF\xBB\xBF[Controls]\r\ndevice=2\r\nbutton=7\r\n'; }
+plant_controls_commented() { controls '[Controls]\ndevice=1\n;button=12\n//button=12\n'; }
+# A settings file of exactly the most bytes this check reads, and one of a byte more.
+controls_of_size() {
+    printf '[Controls]\ndevice=1\nbutton=12\n' >"$sim/vornal/tk247/CONTROLS.INI"
+    printf '%0*d' $(($1 - $(wc -c <"$sim/vornal/tk247/CONTROLS.INI"))) 0 >>"$sim/vornal/tk247/CONTROLS.INI"
+}
+plant_controls_at_bound() { controls_of_size 1048576; }
+plant_controls_over_bound() { controls_of_size 1048577; }
+# Strays are looked for two folders below an aircraft's folder, and no deeper.
+plant_controls_deep() {
+    mkdir -p "$sim/$aircraft/Panel/a/b"
+    cp "$sim/vornal/tk247/CONTROLS.INI" "$sim/$aircraft/Panel/a/Controls.ini"
+    cp "$sim/vornal/tk247/CONTROLS.INI" "$sim/$aircraft/Panel/a/b/Controls.ini"
+}
 plant_panel_missing() { mv "$sim/$aircraft/panel.police" "$sim/$aircraft/panel.polize"; }
 plant_panel_without_gauge() { police_panel "gauge00=Other!Thing,0,0"; }
 plant_panel_without_gauge_bad_title() {
@@ -154,6 +174,7 @@ plant_panel_without_gauge_bad_title() {
 }
 plant_panel_binary() { printf 'junk\0\1\2\3' >"$sim/$aircraft/panel.police/PANEL.CFG"; }
 plant_panel_alias() { printf '[fltsim]\nalias=Other Heli\\panel\n' >"$sim/$aircraft/panel.police/PANEL.CFG"; }
+plant_gauge_quoted() { police_panel 'gauge05=" QN_247_STF!STF ,0,0,1,1,mstar"'; }
 plant_module_misspelt() { police_panel "gauge05=QN247_STF!STF,0,0,1,1,mstar"; }
 plant_module_misspelt_beside() {
     printf 'gauge06=QN247_STF!STF,0,0,1,1,mstar\n' >>"$sim/$aircraft/panel.police/PANEL.CFG"
@@ -182,8 +203,11 @@ plant_older_folders() { mkdir "$sim/Rotorcraft" && mv "$sim/$aircraft" "$sim/Rot
 plant_aircraft_cfg_folder() {
     rm "$sim/simobjects/Airplanes/C172/aircraft.cfg" && mkdir "$sim/simobjects/Airplanes/C172/aircraft.cfg"
 }
-plant_aircraft_cfg_huge() {
-    printf '%05000000d' 0 >"$sim/simobjects/Airplanes/C172/aircraft.cfg"
+plant_aircraft_cfg_huge() {  # one byte more than the 4 MiB read
+    printf '%04194305d' 0 >"$sim/simobjects/Airplanes/C172/aircraft.cfg"
+}
+plant_aircraft_cfg_at_bound() {
+    printf '%04194304d' 0 >"$sim/simobjects/Airplanes/C172/aircraft.cfg"
 }
 plant_aircraft_cfg_fifo() {
     rm "$sim/simobjects/Airplanes/C172/aircraft.cfg"

@@ -43,6 +43,8 @@ button=11
 EOF
     printf 'S%.0s' $(seq 80) >"user/Vornal/TK247/TK-247 Mine.qnst"
     printf 'kept\n' >user/same.txt
+    printf 'x' >user/one.txt
+    : >user/empty.txt
     printf 'outside\n' >outside.txt
     ln -s ../outside.txt user/link.txt
     cp -a user before
@@ -79,6 +81,8 @@ file "Vornal" absent => file "Vornal" would remove a folder that was in --workdi
 file "Vornal\TK247\Controls.ini" absent => file "Vornal\TK247\Controls.ini" would remove a file that was in --workdir before the run
 file "Vornal/TK247/TK-247 Mine.qnst" hex 53*79 54 => file "Vornal/TK247/TK-247 Mine.qnst" would replace a file that was in --workdir before the run (80 bytes, other than
 file "same.txt" text "kept" => file "same.txt" would replace a file that was in --workdir before the run (5 bytes, not the 4
+file "one.txt" absent => file "one.txt" would remove a file that was in --workdir before the run (1 byte)
+file "empty.txt" text "new" => file "empty.txt" would replace a file that was in --workdir before the run (0 bytes, not the 3 this step writes)
 file "link.txt" text "in" => file "link.txt" would
 EOF
     # A step that writes what is there already changes nothing, and the steps after it change what
