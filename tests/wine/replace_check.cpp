@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../writer_wait.h"
 #include "cockpit/file_replace.h"
 #include "cockpit/temporary_names.h"
 #include "replace_check_others.h"
@@ -164,20 +165,21 @@ int main(int argc, char** argv) {
     std::size_t count = 999;
     fresh();
     writeAll(kTarget, pattern(0x20, 30));
-    FileRead read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    FileRead read =
+        beginRewrite(kTarget, record.data(), record.size(), count, rewrite, kWriterWait);
     std::vector<char> expected = pattern(0x20, 30);
     expected.resize(80, 0);
     expectThat("the save's read of a short file",
                read == FileRead::Done && count == 30 && record == expected && rewrite.exists,
                "read " + std::to_string(count) + " bytes");
     writeAll(kTarget, pattern(0x20, 100));
-    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite, kWriterWait);
     expectThat("the save's read of a long file",
                read == FileRead::Done && count == 80 && record == pattern(0x20, 80),
                "read " + std::to_string(count) + " bytes");
     DeleteFileA(kTarget);
     count = 999;
-    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite, kWriterWait);
     expectThat("the save's read of no file",
                read == FileRead::Absent && count == 0 && !rewrite.exists,
                "read " + std::to_string(count) + " bytes");

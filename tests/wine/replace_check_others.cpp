@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../writer_wait.h"
 #include "replace_check_support.h"
 
 // Another program reading the state file over and over, as `qnst show` run in a loop does: each
@@ -90,7 +91,7 @@ int writtenOfSeven(Reader reader, bool inOneStep) {
                     CreateEventA(nullptr, TRUE, FALSE, nullptr)};
         HANDLE lettingGo = CreateThread(nullptr, 0, letGoAMomentLater, &letGo, 0, nullptr);
         WaitForSingleObject(letGo.running, INFINITE);
-        WriteOutcome outcome = writeFileContents(kTarget, kNew.data(), kNew.size());
+        WriteOutcome outcome = writeFileContents(kTarget, kNew.data(), kNew.size(), kWriterWait);
         WaitForSingleObject(lettingGo, INFINITE);
         CloseHandle(lettingGo);
         CloseHandle(letGo.running);
@@ -103,7 +104,7 @@ int writtenOfSeven(Reader reader, bool inOneStep) {
 volatile LONG otherWriterLost = 0;
 DWORD WINAPI replaceOverAndOver(void* /*unused*/) {
     while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
-        if (!replaceFileContents(kTarget, kOld.data(), kOld.size())) {
+        if (!replaceFileContents(kTarget, kOld.data(), kOld.size(), kWriterWait)) {
             InterlockedIncrement(&otherWriterLost);
         }
     }
@@ -117,7 +118,7 @@ int replacesLostBeside(LPTHREAD_START_ROUTINE other, int count, int& inPlace) {
     inPlace = 0;
     for (int i = 0; i < count; ++i) {
         const std::vector<char>& bytes = i % 2 == 0 ? kOld : kNew;
-        WriteOutcome outcome = writeFileContents(kTarget, bytes.data(), bytes.size());
+        WriteOutcome outcome = writeFileContents(kTarget, bytes.data(), bytes.size(), kWriterWait);
         lost += outcome.written ? 0 : 1;
         inPlace += outcome.written && outcome.inPlace ? 1 : 0;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../writer_wait.h"
 #include "cockpit/temporary_names.h"
 
 namespace {
@@ -159,7 +160,7 @@ void check(const char* name, bool replaced, const Expected& expected) {
 
 bool replace(const char* path) {
     HANDLE before = nextFreeHandle();
-    WriteOutcome outcome = writeFileContents(path, kNew.data(), kNew.size());
+    WriteOutcome outcome = writeFileContents(path, kNew.data(), kNew.size(), kWriterWait);
     lastLeftAHandle = nextFreeHandle() != before;
     lastHow = !outcome.written ? nullptr : outcome.inPlace ? "in place" : "in one step";
     lastOutcome = outcome;
