@@ -3,21 +3,18 @@
 #include <string>
 
 #include "../writer_wait.h"
+#include "cockpit/record_file.h"
 #include "replace_check_support.h"
 
 // Another program reading the state file over and over, as `qnst show` run in a loop does: each
-// time it holds the file open for a moment, sharing reading and writing but not its deletion.
+// time it holds the file open for a moment, through the restore's own read, which shares
+// everything with the writer.
 volatile LONG readerStops = 0;
 DWORD WINAPI readOverAndOver(void* /*unused*/) {
     while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
-        HANDLE file = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            char record[80];
-            DWORD got = 0;
-            ReadFile(file, record, sizeof record, &got, nullptr);
-            CloseHandle(file);
-        }
+        char record[80];
+        std::size_t count = 0;
+        readFileStart(kTarget, record, sizeof record, count);
     }
     return 0;
 }
