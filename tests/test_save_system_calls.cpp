@@ -50,18 +50,24 @@ std::vector<Call> joined(std::initializer_list<std::vector<Call>> parts) {
     return all;
 }
 
-// The turn's sweep of the temporary slots from `first` on, each looked at by its name; a look
-// that fails leaves that slot as it is.
-std::vector<Call> sweep(unsigned first = 0) {
-    return std::vector<Call>(kTemporarySlots - first, Call{"lstat", W});
+// The turn's sweep of `count` temporary slots, each looked at by its name, and after them of the
+// spent lock file's name; a look that fails leaves that name as it is.
+std::vector<Call> sweep(unsigned count = kTemporarySlots) {
+    std::vector<Call> looks(count, Call{"lstat", W});
+    looks.push_back({"lstat", W});
+    return looks;
 }
 
 // The turn taken on the lock file: the links at the path followed, the lock file opened or made,
-// locked, and seen to have its name. A lock file that can't be opened sends the writer to lock
-// the file itself; one that can't be locked, to go on without a turn (and so without a sweep);
+// locked, and seen to be the file at its name. A lock file that can't be opened sends the writer to
+// lock the file itself; one that can't be locked, to go on without a turn (and so without a sweep);
 // one that can't be looked at is locked anew.
 std::vector<Call> turnOnTheLockFile(bool leftoverStaysWithoutTurn = false) {
-    return {{"readlink", W}, {"open", W}, {"fcntl", W, leftoverStaysWithoutTurn}, {"fstat", W}};
+    return {{"readlink", W},
+            {"open", W},
+            {"fcntl", W, leftoverStaysWithoutTurn},
+            {"fstat", W},
+            {"lstat", W}};
 }
 
 // The turn's end: the lock file removed while held, then let go.
@@ -99,7 +105,7 @@ const SaveCase kSaveCases[] = {
      joined({turnOnTheLockFile(true),
              readTheRecord(true),
              {{"lstat", W, true}, {"unlink", W, true}},
-             sweep(1),
+             sweep(kTemporarySlots - 1),
              kReplace,
              kTurnEnds}),
      kLeftover},
@@ -107,9 +113,8 @@ const SaveCase kSaveCases[] = {
     {"over_a_far_leftover", Start::FileAndFarLeftover,
      joined({turnOnTheLockFile(true),
              readTheRecord(true),
-             sweep(1),
-             {{"lstat", W, true}},
-             {{"unlink", W, true}},
+             std::vector<Call>(kTemporarySlots - 1, Call{"lstat", W}),
+             {{"lstat", W, true}, {"unlink", W, true}, {"lstat", W}},
              kReplace,
              kTurnEnds}),
      kFarLeftover},

@@ -113,11 +113,15 @@ enum class Creation {
 // looks at one slot's name and removes a leftover it finds. Within the writer's turn.
 template <typename RemoveLeftover>
 void clearLeftovers(const char* target, RemoveLeftover removeLeftover) {
+    char name[kPathCapacity];
     for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
-        char temporary[kPathCapacity];
-        if (temporaryPath(target, slot, temporary)) {
-            removeLeftover(temporary);
+        if (temporaryPath(target, slot, name)) {
+            removeLeftover(name);
         }
+    }
+    // A spent lock file that a killed Windows writer left.
+    if (spentLockPath(target, name)) {
+        removeLeftover(name);
     }
 }
 

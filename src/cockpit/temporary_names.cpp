@@ -22,6 +22,7 @@ bool isSeparator(char c) {
 
 // Outside the slot characters, and allowed in a name on Windows.
 constexpr char kLockCharacter = '~';
+constexpr char kSpentLockCharacter = '!';
 
 }  // namespace
 
@@ -77,4 +78,8 @@ bool temporaryPath(const char* target, unsigned slot, char (&out)[kPathCapacity]
 
 bool lockPath(const char* target, char (&out)[kPathCapacity]) {
     return nameBeside(target, kLockCharacter, out);
+}
+
+bool spentLockPath(const char* target, char (&out)[kPathCapacity]) {
+    return nameBeside(target, kSpentLockCharacter, out);
 }

@@ -7,6 +7,8 @@
 //
 // The file's writers take turns through its lock file, named by the same rule with `~` in the
 // slot's place (`~TK-247 Mine.qn~`): as long as the file's name, and never one of its temporaries'.
+// A lock file that a Windows writer has done with is renamed to `!` in that place first, so that
+// its name is gone at once, before Windows removes it.
 #pragma once
 
 #include <cstddef>
@@ -30,3 +32,6 @@ bool temporaryPath(const char* target, unsigned slot, char (&out)[kPathCapacity]
 // The lock file of `target`. False when there is none: a path too long, or a name that would be
 // `target`'s own (`~~` for the file `~~`).
 bool lockPath(const char* target, char (&out)[kPathCapacity]);
+
+// The name a lock file that its writer has done with is renamed to on Windows.
+bool spentLockPath(const char* target, char (&out)[kPathCapacity]);

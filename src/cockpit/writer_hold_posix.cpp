@@ -59,14 +59,11 @@ Lock lockTurnByte(int fd) {
     return Lock::Held;
 }
 
-// Whether the locked file is still the one at `path`: a lock file has had no other name, so one
-// with a name still has that one; the file itself may have been replaced under its name.
-bool stillThere(int fd, const char* path, bool isLockFile, struct stat& held) {
+// Whether the locked file is still the one at `path`: the writer before may have removed it (or,
+// on Windows, renamed it away) at the end of its turn, and another made a new one.
+bool stillThere(int fd, const char* path, struct stat& held) {
     if (fstat(fd, &held) != 0) {
         return false;
-    }
-    if (isLockFile) {
-        return held.st_nlink > 0;
     }
     struct stat named {};
     return lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
@@ -102,7 +99,7 @@ Locking lockAt(const char* path, bool isLockFile, unsigned waitMilliseconds, Wri
         }
         struct stat held {};
         Lock lock = lockTurnByte(fd);
-        if (lock == Lock::Held && stillThere(fd, path, isLockFile, held)) {
+        if (lock == Lock::Held && stillThere(fd, path, held)) {
             if (!S_ISREG(held.st_mode)) {
                 close(fd);
                 return Locking::NoFile;

@@ -2,6 +2,8 @@
 // is also a POSIX lock on the Unix file, which native writers see.
 #include <windows.h>
 
+#include <cstring>
+
 #include "cockpit/writer_hold.h"
 
 namespace {
@@ -82,6 +84,26 @@ enum class Locking {
     NoLocks,  // the file system keeps no locks
 };
 
+// Whether the locked file is still the one at `path`: the writer before may have removed it or
+// renamed it away at the end of its turn, and another made a new one.
+bool stillThere(const char* path, const BY_HANDLE_FILE_INFORMATION& held) {
+    if (held.nNumberOfLinks == 0) {
+        return false;
+    }
+    HANDLE named = CreateFileA(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION there{};
+    bool same = GetFileInformationByHandle(named, &there) != 0 &&
+                there.dwVolumeSerialNumber == held.dwVolumeSerialNumber &&
+                there.nFileIndexHigh == held.nFileIndexHigh &&
+                there.nFileIndexLow == held.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
 // Locks the file at `path` (the lock file, or the file itself), waiting while another writer
 // holds it, until it is locked and still has its name.
 Locking lockAt(const char* path, bool isLockFile, unsigned waitMilliseconds, WriterHold& hold) {
@@ -96,7 +118,7 @@ Locking lockAt(const char* path, bool isLockFile, unsigned waitMilliseconds, Wri
         Lock lock = open == Open::Opened ? lockTurnByte(file) : Lock::Busy;
         BY_HANDLE_FILE_INFORMATION held{};
         if (lock == Lock::Held && GetFileInformationByHandle(file, &held) != 0 &&
-            held.nNumberOfLinks > 0) {
+            stillThere(path, held)) {
             if ((held.dwFileAttributes &
                  (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
                 GetFileType(file) != FILE_TYPE_DISK) {
@@ -162,12 +184,25 @@ void endTurn(WriterHold& hold) {
         return;
     }
     HANDLE file = reinterpret_cast<HANDLE>(hold.handle);
-    // Removed while it is still held: its name goes when the handle closes, which lets go of the
-    // lock too.
+    // Windows (and Wine) removes a file only once its last handle is closed, after the lock has
+    // gone with it: in that moment a native writer could lock the file still at the name, and
+    // another make a new one. So its name goes first, while it is held, by a rename to the spent
+    // lock file's name, which no writer takes for a turn; the file is removed after.
+    char spent[kPathCapacity];
+    bool renamed = false;
     if (hold.removeOnRelease) {
-        DeleteFileA(hold.lock);
+        std::size_t length = std::strlen(hold.lock);
+        std::memcpy(spent, hold.lock, length + 1);
+        spent[length - 1] = '!';
+        renamed = MoveFileExA(hold.lock, spent, MOVEFILE_REPLACE_EXISTING) != 0;
+        if (!renamed) {
+            DeleteFileA(hold.lock);
+        }
     }
     CloseHandle(file);
+    if (renamed) {
+        DeleteFileA(spent);
+    }
     hold.handle = -1;
     hold.removeOnRelease = false;
 }

@@ -32,12 +32,13 @@ for call in openat=200 read=200 close=200; do
     fi
 done
 # Follow the links at the path, take the writers' turn (open or make the lock file, lock its byte,
-# see that it still has its name), read the old record (and what the write must know of the file:
-# that it is one, its owner and bits), look at each of the 36 temporary slots by its name for a
-# killed save's leftover, create the own temporary file exclusively and look at it, write, flush
-# to disk, replace, close, then remove the lock file while it is held and let go of it.
-slots=$(printf 'newfstatat %.0s' $(seq 36))
-save="readlink openat fcntl newfstatat openat newfstatat read close ${slots}openat newfstatat pwrite64 fsync rename close unlink close"
+# see that it is still the file at its name), read the old record (and what the write must know of
+# the file: that it is one, its owner and bits), look at each of the 36 temporary slots and at the
+# spent lock file's name for a killed save's leftover, create the own temporary file exclusively
+# and look at it, write, flush to disk, replace, close, then remove the lock file while it is held
+# and let go of it.
+slots=$(printf 'newfstatat %.0s' $(seq 37))
+save="readlink openat fcntl newfstatat newfstatat openat newfstatat read close ${slots}openat newfstatat pwrite64 fsync rename close unlink close"
 for others in 0 100 1000; do
     path="save, $others other files"
     line=$(grep "^$path|" <<<"$counts" || true)
