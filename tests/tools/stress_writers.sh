@@ -111,7 +111,9 @@ reader() {
             out=$("$runner" "$program" show "$file" 2>&1 | tr -d '\r') || rc=$?
         fi
         count "reads"
-        if grep -q "can't read" <<<"$out"; then count refused; continue; fi
+        if grep -q "can't read" <<<"$out"; then
+            count refused; echo "$id refused: $out" | head -1 >>"$work/run/failures"; continue
+        fi
         if [ "$rc" != 0 ] || ! grep -q ': 80 bytes$' <<<"$(head -1 <<<"$out")"; then
             count other_size; continue
         fi
