@@ -1,6 +1,7 @@
-# The gauge module. Its state-file format (the record, its whole-file access, and which titles
-# name a file) is a library of its own, which the module, the host's tools and qnst share; the rest of its code is compiled
-# once, as an object library, for the module file and for the tests that link it directly.
+# The gauge module. Its state-file format (the record, its whole-file access, where it lies and
+# which titles name a file) is a library of its own, which the module, the host's tools and qnst
+# share; the rest of its code is compiled once, as an object library, for the module file and for
+# the tests that link it directly.
 
 # The module runs inside the simulator: no exceptions, no RTTI.
 set(QN_MODULE_FLAGS -fno-exceptions -fno-rtti)
@@ -20,6 +21,7 @@ endif()
 add_library(qn_state_format STATIC
     src/cockpit/file_replace.cpp
     src/cockpit/record_file.cpp
+    src/cockpit/state_path.cpp
     src/cockpit/state_record.cpp
     src/cockpit/temporary_names.cpp
     src/cockpit/title_names.cpp
@@ -62,6 +64,17 @@ if(NOT WIN32)
     target_link_libraries(qn_profile INTERFACE stf_profile)
 endif()
 
+# What the aircraft's install hands the module besides its title: the gauge parameter's avionics
+# keywords and the trim-release button of Controls.ini, read through the settings file's reader.
+# A library of its own, so that stf-sim's install check applies the module's own rules.
+add_library(qn_install_settings STATIC
+    src/cockpit/avionics_keywords.cpp
+    src/controls/trim_release_binding.cpp
+)
+target_include_directories(qn_install_settings PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(qn_install_settings PRIVATE ${QN_MODULE_FLAGS})
+target_link_libraries(qn_install_settings PUBLIC qn_profile)
+
 add_library(qn_module_code OBJECT
     src/module/exported_records.cpp
     src/module/element_routines.cpp
@@ -79,15 +92,16 @@ add_library(qn_module_code OBJECT
     src/module/service_handler.cpp
     src/controls/connection.cpp
     src/controls/connection_dispatch.cpp
-    src/controls/trim_release_binding.cpp
     src/controls/force_trim.cpp
 )
 target_include_directories(qn_module_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_module_code PRIVATE ${QN_MODULE_FLAGS})
-target_link_libraries(qn_module_code PUBLIC qn_state_format qn_simconnect qn_profile)
+target_link_libraries(qn_module_code PUBLIC qn_state_format qn_install_settings qn_simconnect
+                                            qn_profile)
 
 add_library(QN_247_STF SHARED $<TARGET_OBJECTS:qn_module_code>)
-target_link_libraries(QN_247_STF PRIVATE qn_state_format qn_simconnect qn_profile)
+target_link_libraries(QN_247_STF PRIVATE qn_state_format qn_install_settings qn_simconnect
+                                         qn_profile)
 set_target_properties(QN_247_STF PROPERTIES PREFIX "" OUTPUT_NAME QN_247_STF)
 
 if(WIN32)

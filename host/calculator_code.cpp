@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/host_fatal.h"
@@ -10,6 +11,18 @@ namespace {
 
 const char kTitleCode[] = "(A:TITLE, String)";
 const char kMainBusVoltageCode[] = "(A:ELECTRICAL MAIN BUS VOLTAGE, Volts)";
+
+// The simulator variable and units that a code of the form "(A:NAME, UNITS)" reads.
+struct CodeVariable {
+    std::string name;
+    std::string units;
+};
+
+CodeVariable variableOfCode(const char* code) {
+    std::string text = code;
+    std::size_t comma = text.find(", ");
+    return {text.substr(3, comma - 3), text.substr(comma + 2, text.size() - comma - 3)};
+}
 
 }  // namespace
 
@@ -47,7 +60,9 @@ int32_t CalculatorCode::execute(const char* code, double* floatOut, int32_t* int
         return 1;
     }
     if (code != nullptr && std::strcmp(code, kMainBusVoltageCode) == 0) {
-        double volts = variables_.value("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0);
+        // Read as the code names it, so that the read is the module's own.
+        static const CodeVariable kMainBus = variableOfCode(kMainBusVoltageCode);
+        double volts = variables_.readByCode(kMainBus.name, kMainBus.units, 0);
         if (busVoltageUnwritten_) {
             trace_.add({"execute_calculator_code", std::move(args), "not written", {}});
             return 1;

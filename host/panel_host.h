@@ -42,6 +42,8 @@ class PanelHost {
     double lookAtSimVar(const std::string& name, const std::string& units, int32_t index) const {
         return simulatorVariables_.look(name, units, index);
     }
+    // What the module read of the simulator's variables, and which names it looked up.
+    SimulatorVariables::ModuleUse simVarUse() const { return simulatorVariables_.moduleUse(); }
     void setNamedValue(const std::string& name, double value);
     // The main bus voltage code is answered, but its number is not written out.
     void setBusVoltageUnwritten(bool unwritten) {

@@ -17,22 +17,22 @@ SimulatorVariables::SimulatorVariables(Trace& trace)
 
 void SimulatorVariables::set(const std::string& name, const std::string& units, int32_t index,
                              double value) {
-    values_[{vars_.of(name), units_.of(units), index}] = value;
+    values_[{vars_.of(name), units_.of(units), index}].number = value;
 }
 
 double SimulatorVariables::value(const std::string& name, const std::string& units, int32_t index) {
     auto found = values_.find({vars_.of(name), units_.of(units), index});
-    return found == values_.end() ? 0.0 : found->second;
+    return found == values_.end() ? 0.0 : found->second.number;
 }
 
 double SimulatorVariables::look(const std::string& name, const std::string& units,
                                 int32_t index) const {
     auto found = values_.find({vars_.find(name), units_.find(units), index});
-    return found == values_.end() ? 0.0 : found->second;
+    return found == values_.end() ? 0.0 : found->second.number;
 }
 
 double& SimulatorVariables::at(const std::string& name, const std::string& units, int32_t index) {
-    return values_[{vars_.of(name), units_.of(units), index}];
+    return values_[{vars_.of(name), units_.of(units), index}].number;
 }
 
 int32_t SimulatorVariables::unitsEnum(const char* unitName) {
@@ -40,7 +40,37 @@ int32_t SimulatorVariables::unitsEnum(const char* unitName) {
 }
 
 int32_t SimulatorVariables::varEnum(const char* varName) {
-    return handOut(vars_, "get_aircraft_var_enum", varName, "a variable name");
+    int32_t value = handOut(vars_, "get_aircraft_var_enum", varName, "a variable name");
+    varsLookedUp_.insert(value);
+    return value;
+}
+
+double SimulatorVariables::readByCode(const std::string& name, const std::string& units,
+                                      int32_t index) {
+    return readByModule({vars_.of(name), units_.of(units), index});
+}
+
+// A variable read for the first time enters the map, reading 0 as before, so that each later
+// read of it costs one look-up.
+double SimulatorVariables::readByModule(const Key& key) {
+    Value& value = values_[key];
+    if (!value.readByModule) {
+        value.readByModule = true;
+        readOrder_.push_back(key);
+    }
+    return value.number;
+}
+
+SimulatorVariables::ModuleUse SimulatorVariables::moduleUse() const {
+    ModuleUse use;
+    for (const Key& key : readOrder_) {
+        use.reads.push_back(
+            {*vars_.name(std::get<0>(key)), *units_.name(std::get<1>(key)), std::get<2>(key)});
+    }
+    for (int32_t var : varsLookedUp_) {
+        use.namesLookedUp.push_back(*vars_.name(var));
+    }
+    return use;
 }
 
 double SimulatorVariables::varget(int32_t var, int32_t units, int32_t index) {
@@ -49,8 +79,7 @@ double SimulatorVariables::varget(int32_t var, int32_t units, int32_t index) {
                   std::to_string(index) +
                   ") with an enumeration the panel system never handed out");
     }
-    auto found = values_.find({var, units, index});
-    double value = found == values_.end() ? 0.0 : found->second;
+    double value = readByModule({var, units, index});
     trace_.add({"aircraft_varget",
                 {std::to_string(var), std::to_string(units), std::to_string(index)},
                 formatNumber(value),

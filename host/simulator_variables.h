@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,9 +30,30 @@ class SimulatorVariables {
     int32_t unitsEnum(const char* unitName);
     int32_t varEnum(const char* varName);
     double varget(int32_t var, int32_t units, int32_t index);
+    // A value the module reads through calculator code, which names the variable and its units.
+    double readByCode(const std::string& name, const std::string& units, int32_t index);
+
+    // What the module asked of the simulator's variables so far, by the names the panel system
+    // keeps (variables in capitals, units in small letters): every variable it read, in the
+    // units and at the index it read it, in the order first read, and every variable name it
+    // asked an enumeration for. The world's own settings and an onlooker's looks are not in it.
+    struct Read {
+        std::string name;
+        std::string units;
+        int32_t index;
+    };
+    struct ModuleUse {
+        std::vector<Read> reads;
+        std::vector<std::string> namesLookedUp;
+    };
+    ModuleUse moduleUse() const;
 
   private:
     using Key = std::tuple<int32_t, int32_t, int32_t>;
+    struct Value {
+        double number = 0.0;
+        bool readByModule = false;
+    };
 
     // Names, each handed its enumeration the first time it is named, in order from `first`.
     class Enumeration {
@@ -54,9 +76,13 @@ class SimulatorVariables {
     int32_t handOut(Enumeration& enumeration, const char* service, const char* name,
                     const char* nameKind);
     std::string varNote(int32_t var, int32_t units) const;
+    // The value at the key, noted as read by the module.
+    double readByModule(const Key& key);
 
     Trace& trace_;
     Enumeration units_;
     Enumeration vars_;
-    std::map<Key, double> values_;
+    std::map<Key, Value> values_;
+    std::vector<Key> readOrder_;
+    std::set<int32_t> varsLookedUp_;
 };

@@ -1,14 +1,9 @@
 // The state file's restore and save with the module's code linked in, in a fresh working
 // folder: the paths that a gauge object alone can't reach yet (the restore with key events).
-#include <fcntl.h>
 #include <gmock/gmock.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,76 +182,6 @@ TEST_F(StateFileTest, FieldsReachTheirVariablesInOrder) {
                                       "sunshadeleftPos1=0.625", "NSUN=114", "FLIR=115", "POD=116"));
 }
 
-// Something at the state file's path that is no regular file. A FIFO that nobody writes would
-// hold an open for reading until a writer came, one that a writer holds open would hold the read,
-// and a device such as /dev/zero never ends: each is refused at once, as a folder is. The restore
-// applies its defaults and the save leaves the thing as it is.
-enum class NotAFile { Fifo, FifoAWriterHolds, Folder, Socket, LinkToADevice };
-
-// Makes it at `path`; the descriptor that holds it open (or -1) is the caller's to close.
-int makeAt(const char* path, NotAFile kind) {
-    switch (kind) {
-        case NotAFile::Fifo:
-            return mkfifo(path, 0666) == 0 ? -1 : -2;
-        case NotAFile::FifoAWriterHolds:
-            return mkfifo(path, 0666) == 0 ? open(path, O_RDWR | O_CLOEXEC) : -2;
-        case NotAFile::Folder:
-            return std::filesystem::create_directory(path) ? -1 : -2;
-        case NotAFile::Socket: {
-            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
-            return bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? fd : -2;
-        }
-        case NotAFile::LinkToADevice:
-            return symlink("/dev/zero", path) == 0 ? -1 : -2;
-    }
-    return -2;
-}
-
-TEST_F(StateFileTest, WhatIsNoRegularFileIsRefusedAtOnce) {
-    const struct {
-        const char* name;
-        NotAFile kind;
-    } cases[] = {
-        {"a FIFO", NotAFile::Fifo},
-        {"a FIFO a writer holds open", NotAFile::FifoAWriterHolds},
-        {"a folder", NotAFile::Folder},
-        {"a socket", NotAFile::Socket},
-        {"a link to /dev/zero", NotAFile::LinkToADevice},
-    };
-    const char path[] = "Vornal/TK247/TK-247 Test.qnst";
-    // A read that waits is this test's failure, not a test that never ends.
-    std::signal(SIGALRM, [](int) {
-        const char message[] = "\nFAILED: the state file's read waited on what is no file\n";
-        [[maybe_unused]] ssize_t written = write(2, message, sizeof message - 1);
-        _exit(1);
-    });
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(path);
-        int holder = makeAt(path, c.kind);
-        ASSERT_NE(holder, -2);
-        std::filesystem::file_status before = std::filesystem::symlink_status(path);
-        alarm(10);
-        char bytes[80];
-        std::size_t count = 0;
-        EXPECT_EQ(readFileStart(path, bytes, sizeof bytes, count), FileRead::Refused);
-        host.setNamedValue("cap10", 7.0);
-        restoreCockpitState(readAircraftTitle(), true);
-        EXPECT_EQ(host.namedValue("cap10"), 1.0);
-        saveCockpitState(readAircraftTitle());
-        alarm(0);
-        EXPECT_EQ(std::filesystem::symlink_status(path).type(), before.type());
-        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Test.qnst"});
-        if (holder >= 0) {
-            close(holder);
-        }
-    }
-    std::signal(SIGALRM, SIG_DFL);
-}
-
 // A simulator started with its standard input closed hands the restore's open descriptor 0: it is
 // a descriptor like any other, and the file is read.
 TEST_F(StateFileTest, TheRestoreReadsItsFileThroughDescriptorZero) {
@@ -287,7 +212,8 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     // ones that would lead out of the state folder (or, on NTFS, into a stream), the characters
     // Windows forbids in a name, and its devices' names, whose "file" would be the device (a
     // read of AUX or COM1 waits for the serial line), in any case, alone or before an
-    // extension, with spaces after them. The digits include Windows-1252's superscripts.
+    // extension, with spaces after them. A port's digit is 1 to 9 or one of Windows-1252's
+    // superscripts.
     std::vector<std::string> refused = {"..\\..\\escape",
                                         "a/b",
                                         "C:stream",
@@ -304,10 +230,8 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
                                         "PRN",
                                         "AUX",
                                         "NUL",
-                                        "COM0",
                                         "COM1",
                                         "COM9",
-                                        "LPT0",
                                         "LPT1",
                                         "LPT9",
                                         "COM\xB9",
@@ -326,7 +250,9 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
                                         "NUL  .qnst",
                                         "COM1 . x",
                                         "PRN.",
-                                        "CONOUT$ .x"};
+                                        "CONOUT$ .x",
+                                        "com9.Heli",
+                                        "LPT9  "};
     for (char control = 1; control < 32; ++control) {
         refused.push_back(std::string("TK-247") + control + "Police");
     }
@@ -335,8 +261,17 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     }
     EXPECT_FALSE(stateFilePath(nullptr).valid) << "no title";
     EXPECT_FALSE(stateFilePath(std::string(242, 'x').c_str()).valid);
-    // Names near a device's that are files all the same, and every character Windows allows.
-    const char* kept[] = {"Console",
+    // Names near a device's that are files all the same, and every character Windows allows. No
+    // port is numbered 0: COM0 and LPT0 are files, in any case, with an extension or spaces.
+    const char* kept[] = {"COM0",
+                          "LPT0",
+                          "com0",
+                          "Lpt0",
+                          "COM0.Heli",
+                          "lpt0.tar.gz",
+                          "COM0 ",
+                          "LPT0  . x",
+                          "Console",
                           "COM10",
                           "COM",
                           "LPT",

@@ -1,26 +1,10 @@
 #include "cockpit/avionics_options.h"
 
-#include <cstring>
-
+#include "cockpit/avionics_keywords.h"
 #include "cockpit/cockpit_variables.h"
 #include "panel/panel_services.h"
 
 namespace {
-
-struct AvionicsOption {
-    const char* keyword;
-    bool f165;
-    bool f175;
-    bool mgns;
-};
-
-// The panel entry names one avionics fit; `gtn765` is the fit with both GTN units.
-constexpr AvionicsOption kAvionicsOptions[] = {
-    {"gtn65", true, false, false},
-    {"gtn765", true, true, false},
-    {"gtn75", false, true, false},
-    {"mstar", false, false, true},
-};
 
 ElementHeader* nextElement(const ElementHeader& element) {
     return element.successors != nullptr ? element.successors[0] : nullptr;
@@ -35,19 +19,18 @@ uint32_t loadedImageWord(const ElementHeader& element) {
 // Options are only ever switched on; nothing in the module switches them off again, so a later
 // gauge without a keyword leaves the fit in place.
 void setAvionicsOptions(const char* parameter) {
-    for (const AvionicsOption& option : kAvionicsOptions) {
-        if (std::strcmp(parameter, option.keyword) != 0) {
-            continue;
-        }
-        if (option.f165) {
-            set_named_variable_value(cockpitVarIds.f165Id, 1.0);
-        }
-        if (option.f175) {
-            set_named_variable_value(cockpitVarIds.f175Id, 1.0);
-        }
-        if (option.mgns) {
-            set_named_variable_value(cockpitVarIds.mgnsId, 1.0);
-        }
+    const AvionicsOption* option = avionicsOptionNamed(parameter);
+    if (option == nullptr) {
+        return;
+    }
+    if (option->f165) {
+        set_named_variable_value(cockpitVarIds.f165Id, 1.0);
+    }
+    if (option->f175) {
+        set_named_variable_value(cockpitVarIds.f175Id, 1.0);
+    }
+    if (option->mgns) {
+        set_named_variable_value(cockpitVarIds.mgnsId, 1.0);
     }
 }
 

@@ -7,14 +7,10 @@
 #include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "cockpit/state_record.h"
-#include "cockpit/title_names.h"
 #include "panel/panel_services.h"
 #include "shared/number_conversion.h"
 
 namespace {
-
-const char kStateFolder[] = "Vornal\\TK247\\";
-const char kStateExtension[] = ".qnst";
 
 constexpr uint32_t kSetSystem66074 = 66074;
 constexpr uint32_t kToggleMasterAlternator = 66242;
@@ -98,25 +94,6 @@ void applySimulatorSystems(const StateRecord& record) {
 }
 
 }  // namespace
-
-StatePath stateFilePath(const char* title) {
-    StatePath path{};
-    // A title that names no file on Windows (a device, a character it forbids, a separator that
-    // would lead out of the state folder) is treated like none, on every build.
-    if (title == nullptr || !titleNamesAFile(title)) {
-        return path;
-    }
-    std::size_t titleLength = std::strlen(title);
-    std::size_t folderLength = sizeof kStateFolder - 1;
-    if (folderLength + titleLength + sizeof kStateExtension > sizeof path.text) {
-        return path;
-    }
-    std::memcpy(path.text, kStateFolder, folderLength);
-    std::memcpy(path.text + folderLength, title, titleLength);
-    std::memcpy(path.text + folderLength + titleLength, kStateExtension, sizeof kStateExtension);
-    path.valid = true;
-    return path;
-}
 
 const char* readAircraftTitle() {
     const char* title = nullptr;

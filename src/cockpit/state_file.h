@@ -4,18 +4,10 @@
 
 #include <cstdint>
 
+#include "cockpit/state_path.h"
 #include "platform/abi.h"
 
 constexpr uint32_t kSaveKeyEvent = 65575;
-constexpr unsigned kStatePathCapacity = 260;  // bytes, the terminating zero included
-
-struct StatePath {
-    bool valid;  // false: no title, a title too long, or one that names no file on Windows
-    char text[kStatePathCapacity];
-};
-
-// `Vornal\TK247\` + title + `.qnst`.
-StatePath stateFilePath(const char* title);
 
 // The aircraft's title as the simulator reports it; the string is the simulator's and lives only
 // until the next panel service call. Null when the simulator reports none.

@@ -29,40 +29,48 @@ bool sameLetters(const char* name, std::size_t length, const char* device) {
     return true;
 }
 
-// Windows-1252's superscripts one, two and three count as digits of a port's number.
+// Windows numbers its ports from 1: COM0 and LPT0 are ordinary files. Windows-1252's superscripts
+// one, two and three count as digits of a port's number.
 bool portDigit(char c) {
-    return (c >= '0' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3';
+    return (c >= '1' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3';
 }
 
-bool namesADevice(const char* title) {
+// The length of the device name that the title starts with, or 0 when it names none.
+std::size_t deviceNameLength(const char* title) {
     std::size_t length = std::strcspn(title, ".");
     while (length > 0 && title[length - 1] == ' ') {
         --length;
     }
     for (const char* device : kDevices) {
         if (sameLetters(title, length, device)) {
-            return true;
+            return length;
         }
     }
     for (const char* port : kPorts) {
         if (length == 4 && sameLetters(title, 3, port) && portDigit(title[3])) {
-            return true;
+            return length;
         }
     }
-    return false;
+    return 0;
 }
 
 }  // namespace
 
 bool titleNamesAFile(const char* title) {
+    return titleRule(title).refusal == TitleRefusal::None;
+}
+
+TitleRule titleRule(const char* title) {
     for (const char* c = title; *c != '\0'; ++c) {
         if (forbiddenInAName(*c)) {
-            return false;
+            return {TitleRefusal::ForbiddenCharacter, static_cast<std::size_t>(c - title)};
         }
     }
-    return !namesADevice(title);
+    std::size_t device = deviceNameLength(title);
+    return device > 0 ? TitleRule{TitleRefusal::DeviceName, device}
+                      : TitleRule{TitleRefusal::None, 0};
 }
 
 bool nameIsADevice(const char* name) {
-    return namesADevice(name);
+    return deviceNameLength(name) > 0;
 }

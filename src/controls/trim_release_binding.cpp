@@ -4,12 +4,6 @@
 
 namespace {
 
-// Relative to the simulator's working directory, like every file of the module, and the same for
-// every aircraft.
-const char kSettingsFile[] = "Vornal\\TK247\\Controls.ini";
-const char kSection[] = "Controls";
-const char kMissing[] = "0";
-
 void append(char (&definition)[kTrimReleaseDefinitionSize], std::size_t& length, const char* text) {
     for (; *text != '\0' && length + 1 < kTrimReleaseDefinitionSize; ++text) {
         definition[length++] = *text;
@@ -20,13 +14,22 @@ void append(char (&definition)[kTrimReleaseDefinitionSize], std::size_t& length,
 }  // namespace
 
 TrimReleaseBinding readTrimReleaseBinding() {
+    return readTrimReleaseBindingFrom(kSettingsFile);
+}
+
+TrimReleaseBinding readTrimReleaseBindingFrom(const char* settingsFile) {
     TrimReleaseBinding binding{};
-    // The reader cuts a value to the buffer and always terminates it.
-    GetPrivateProfileStringA(kSection, "device", kMissing, binding.device, sizeof binding.device,
-                             kSettingsFile);
-    GetPrivateProfileStringA(kSection, "button", kMissing, binding.button, sizeof binding.button,
-                             kSettingsFile);
+    static_assert(sizeof binding.device == sizeof binding.button, "one size for both values");
+    readTrimReleaseValues(settingsFile, binding.device, binding.button, sizeof binding.device);
     return binding;
+}
+
+void readTrimReleaseValues(const char* settingsFile, char* device, char* button, uint32_t size) {
+    // The reader cuts a value to the buffer and always terminates it.
+    GetPrivateProfileStringA(kSettingsSection, kDeviceKey, kMissingSetting, device, size,
+                             settingsFile);
+    GetPrivateProfileStringA(kSettingsSection, kButtonKey, kMissingSetting, button, size,
+                             settingsFile);
 }
 
 void trimReleaseDefinition(const TrimReleaseBinding& binding,

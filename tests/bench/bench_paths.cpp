@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #if defined(_WIN32)
@@ -138,6 +139,14 @@ bool enterBenchFolder(std::string& error) {
         error = "can't make a working folder from " + pattern;
         return false;
     }
+    // The folder is the run's own: it goes when the program ends, so that runs leave nothing in
+    // the temporary directory.
+    static std::filesystem::path made;
+    made = folder.data();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
     mkdir("Vornal", 0755);
     mkdir("Vornal/TK247", 0755);
 #endif

@@ -13,11 +13,24 @@ set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The paths some cases read instead of a file, made in each working folder: a reader that waits
-# on the FIFO, or reads the endless device, fails by the timeout.
+# on the FIFO, or reads the endless device, fails by the timeout. The device is the test's own
+# node with the zero device's numbers (1, 5), never one of the machine's; where mknod is refused
+# (an unprivileged run) or the folder won't open devices (nodev), there is none, and
+# QN_NO_OWN_DEVICE tells the reader why, which skips the case and says so.
+own_device() {  # PATH
+    local why
+    [ ! -c "$1" ] || return 0
+    if ! why=$(mknod "$1" c 1 5 2>&1); then
+        export QN_NO_OWN_DEVICE="mknod is refused here: ${why##*: }"
+    elif ! why=$(head -c 1 "$1" 2>&1 >/dev/null); then
+        rm -f "$1"
+        export QN_NO_OWN_DEVICE="a device made here can't be opened (a nodev mount?): ${why##*: }"
+    fi
+}
 in_folder() {
     mkdir -p "$work/$1/Vornal/TK247/folder"
     [ -p "$work/$1/Vornal/TK247/fifo" ] || mkfifo "$work/$1/Vornal/TK247/fifo"
-    ln -sfn /dev/zero "$work/$1/Vornal/TK247/device"
+    own_device "$work/$1/Vornal/TK247/device"
     # Standard input closed: a reader must take descriptor 0 for a file like any other.
     (cd "$work/$1" && shift && timeout 120 "$@" <&-) | tr -d '\r'
     return "${PIPESTATUS[0]}"

@@ -2,8 +2,11 @@
 // against the native stand-in and against kernel32's own under Wine. Each case writes its file
 // into the working folder's state folder and reads it by a relative path with backslashes, as the
 // module does. Prints one line a case; exits 1 when any case differs from its expectation. A case
-// needing what a Windows program can't make (a FIFO) reads a path that check_profiles.sh made.
+// needing what a Windows program can't make (a FIFO, a device) reads a path that check_profiles.sh
+// made. Where it could make no device of its own, QN_NO_OWN_DEVICE says why, and the device's case
+// is skipped.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,10 +151,17 @@ const ProfileCase kCases[] = {
 int main() {
     std::filesystem::create_directories("Vornal/TK247");
     int failures = 0;
+    int skipped = 0;
     int number = 0;
     for (const ProfileCase& profile : kCases) {
         std::string file = "case" + std::to_string(++number) + ".ini";
         file = profile.madeBeforehand != nullptr ? profile.madeBeforehand : file;
+        const char* noDevice = std::getenv("QN_NO_OWN_DEVICE");
+        if (file == "device" && noDevice != nullptr) {
+            std::printf("%-42s SKIPPED: %s\n", profile.name, noDevice);
+            ++skipped;
+            continue;
+        }
         if (profile.content) {
             std::ofstream("Vornal/TK247/" + file, std::ios::binary) << *profile.content;
         }
@@ -172,6 +182,10 @@ int main() {
         std::printf("%-42s %-8s returned %u  %s\n", profile.name, quoted(returned).c_str(), count,
                     held ? "ok" : ("FAILED, expected " + quoted(profile.expected)).c_str());
     }
-    std::printf("%d of %zu cases failed\n", failures, sizeof kCases / sizeof kCases[0]);
+    std::printf("%d of %zu cases failed", failures, sizeof kCases / sizeof kCases[0]);
+    if (skipped > 0) {
+        std::printf(", %d skipped", skipped);
+    }
+    std::printf("\n");
     return failures == 0 ? 0 : 1;
 }

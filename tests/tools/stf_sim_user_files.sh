@@ -10,8 +10,8 @@ device_name_checks() {
     printf 'load\n' >loads.stf
     mkdir -p sub
     # In any case, with spaces before the dot, any extension or none, in any folder.
-    for name in aux.stf AUX.STF Con.txt nul com1.stf LPT9.x "aux .stf" prn.tar.gz 'conin$.stf' \
-        "COM¹.stf" sub/aux.stf; do
+    for name in aux.stf AUX.STF Con.txt nul com1.stf COM9.stf LPT9.x "aux .stf" prn.tar.gz \
+        'conin$.stf' "COM¹.stf" sub/aux.stf; do
         cp loads.stf "$name"
         expect 2 err ": Windows takes its name for a device" -- "$option" "$module" "$name"
         # stf-sim.exe names the file in its ANSI code page, where ¹ is one byte.
@@ -19,8 +19,9 @@ device_name_checks() {
             grep -qF "stf-sim: the scenario was not run" err.txt && [ ! -s out.txt ] ||
             fail "the scenario $name: $(cat out.txt err.txt)"
     done
-    # Names that only look like one are played.
-    for name in auxiliary.stf com10.stf x.aux nul-and-void.stf "con sole.stf"; do
+    # Names that only look like one are played; no port is numbered 0.
+    for name in auxiliary.stf com10.stf x.aux nul-and-void.stf "con sole.stf" com0.stf LPT0.STF \
+        "lpt0 .x" sub/Com0; do
         cp loads.stf "$name"
         expect 0 out "0 expectations" -- "$option" "$module" "$name"
     done

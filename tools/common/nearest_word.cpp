@@ -42,6 +42,19 @@ std::string nearestWord(const std::string& word, const std::vector<std::string>&
     return nearest;
 }
 
+std::string closestWord(const std::string& word, const std::vector<std::string>& known) {
+    const std::string* closest = nullptr;
+    std::size_t best = 0;
+    for (const std::string& candidate : known) {
+        std::size_t distance = editDistance(word, candidate);
+        if (closest == nullptr || distance < best) {
+            best = distance;
+            closest = &candidate;
+        }
+    }
+    return closest == nullptr ? std::string() : *closest;
+}
+
 std::string listed(const std::vector<std::string>& words) {
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i) {

@@ -14,6 +14,7 @@ struct Options {
     std::string dllPath;
     std::string workdir;
     std::string scenario;
+    std::string installFolder;  // --check-install: the simulator's folder to check, no scenario
 };
 
 // Reads the command line into `options`, the module's path made absolute (left empty when the

@@ -1,5 +1,5 @@
 // stf-sim: runs the gauge module through a scenario in the stand-in simulator and shows what it
-// did.
+// did; or checks an installed simulator's folder for the module.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -7,6 +7,7 @@
 #include "tools/common/line_ends.h"
 #include "tools/stf-sim/command_line.h"
 #include "tools/stf-sim/exit_codes.h"
+#include "tools/stf-sim/install_check.h"
 #include "tools/stf-sim/play.h"
 
 namespace {
@@ -16,6 +17,9 @@ int run(int argc, char** argv) {
     Options options;
     if (std::optional<int> ended = readCommandLine(argc, argv, options)) {
         return *ended;
+    }
+    if (!options.installFolder.empty()) {
+        return checkInstall(options.installFolder);
     }
     return play(options);
 }

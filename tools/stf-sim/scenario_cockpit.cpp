@@ -149,6 +149,9 @@ bool ScenarioRunner::doService(const ScenarioLine& line) {
             return error(line, "gauge " + line.words[1] + " is connected already");
         }
     }
+    if (*service == gauge_service::kPostInstall) {
+        stepNotes_.postInstall(line.words[1], gauge->header().parameters);
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@ bool ScenarioRunner::doLoad(const ScenarioLine& line) {
         return error(line, "the module is loaded already");
     }
     std::string problem;
+    stepNotes_.moduleLoaded();
     module_ = LoadedModule::load(modulePath_, host_, problem);
     if (!module_) {
         return error(line, problem);

@@ -123,6 +123,7 @@ ScenarioRunner::ScenarioRunner(std::string modulePath, std::ostream& out, std::o
         if (stepCalls_.size() < kStepCallsKept) {
             stepCalls_.push_back(formatTraceEntry({entry.service, entry.args, entry.result, {}}));
         }
+        stepNotes_.follow(entry);
         if (watcher_ != nullptr) {
             watcher_->call(entry);
         }
@@ -169,6 +170,7 @@ bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
         if (!carriedOut) {
             return false;
         }
+        printStepNotes(&line);
         if (watcher_ != nullptr) {
             watcher_->lineDone(line, host_);
         }
@@ -178,7 +180,9 @@ bool ScenarioRunner::runChecked(const std::vector<ScenarioLine>& lines) {
             out_ << "> (end of scenario: the simulator unloads the module)\n";
         }
         unloadModule();
+        printStepNotes(nullptr);
     }
+    printRunNotes();
     return true;
 }
 
@@ -214,6 +218,27 @@ void ScenarioRunner::printStep(const ScenarioLine& line) {
         out_ << "  (" << *times << " times)";
     }
     out_ << "\n";
+}
+
+// A note belongs to its step: after its calls and files, before the verdicts on it. The verdicts
+// level shows no steps, so there a note names its line, as a failed verdict does.
+void ScenarioRunner::printStepNotes(const ScenarioLine* line) {
+    for (const std::string& note : stepNotes_.take()) {
+        if (level_ != TraceLevel::Verdicts) {
+            out_ << "    note: " << note << "\n";
+        } else if (line != nullptr) {
+            out_ << "  note: line " << line->number << ": " << note << "\n";
+        } else {
+            out_ << "  note: at the end of the scenario: " << note << "\n";
+        }
+    }
+}
+
+// Notes that only the run's end can give, each naming the lines it is about.
+void ScenarioRunner::printRunNotes() {
+    for (const std::string& note : simVarLines_.unreadNotes(host_.simVarUse())) {
+        out_ << "note: " << note << "\n";
+    }
 }
 
 // What the step did to the module's files, which no panel service shows. Names are shown in

@@ -16,6 +16,8 @@
 #include "host/panel_host.h"
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_text.h"
+#include "tools/stf-sim/simvar_notes.h"
+#include "tools/stf-sim/step_notes.h"
 #include "tools/stf-sim/trace_level.h"
 
 // Reads a scenario file; false and a message (`FILE:LINE: ...` where a line is at fault) when it
@@ -112,6 +114,9 @@ class ScenarioRunner {
 
     void printStep(const ScenarioLine& line);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
+    // The notes on the step just carried out (null: the unload at the scenario's end).
+    void printStepNotes(const ScenarioLine* line);
+    void printRunNotes();
     bool error(const ScenarioLine& line, const std::string& message);
     bool path(const ScenarioLine& line, std::size_t word, std::string& moduleName,
               bool orWorkingFolder = false);
@@ -137,6 +142,9 @@ class ScenarioRunner {
     bool checkLoaded_ = false;
     std::set<std::string> checkGauges_;
     PanelHost host_;
+    // What the runner has to say about outcomes that changed nothing (docs/scenarios.md, Notes).
+    StepNotes stepNotes_{host_};
+    SimVarLines simVarLines_;
     std::unique_ptr<LoadedModule> module_;
     std::map<std::string, std::unique_ptr<GaugeInstance>> gauges_;
     // The calls of the current step, without their notes, as `expect call` reads them; only the

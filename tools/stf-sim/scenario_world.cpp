@@ -34,6 +34,7 @@ bool ScenarioRunner::doSimVar(const ScenarioLine& line) {
     }
     if (!checking_) {
         host_.setSimVar(line.words[1], line.words[2], index, value);
+        simVarLines_.set(line.number, line.words[1], line.words[2], index);
     }
     return true;
 }

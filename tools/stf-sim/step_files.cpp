@@ -3,15 +3,13 @@
 #include <filesystem>
 
 #include "cockpit/file_replace.h"
+#include "cockpit/state_path.h"
 #include "cockpit/temporary_names.h"
 #include "cockpit/title_names.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kStateFolder[] = "Vornal\\TK247\\";
-const char kStateExtension[] = ".qnst";
 
 // A file as the folder's listing counts one: a regular file, or a link to one, read once under the
 // name the listing gives it.
@@ -37,7 +35,7 @@ std::optional<std::string> stateFileName(const std::optional<std::string>& title
     if (!title || !titleNamesAFile(title->c_str())) {
         return std::nullopt;
     }
-    return kStateFolder + *title + kStateExtension;
+    return kStateFileFolder + *title + kStateFileExtension;
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "tools/stf-sim/state_file_reasons.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "cockpit/state_path.h"
+#include "cockpit/title_names.h"
+#include "tools/stf-sim/scenario_files.h"
+#include "tools/stf-sim/windows_1252.h"
+
+namespace {
+
+// The state files' folder without its separator at the end.
+const std::string kStateFolder(kStateFileFolder, sizeof kStateFileFolder - 2);
+
+// A character as a person reads it: itself, or, for a control character, its number.
+std::string characterText(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) {
+        char number[32];
+        std::snprintf(number, sizeof number, "the control character 0x%02X", byte);
+        return number;
+    }
+    return "'" + windows1252ToUtf8(std::string(1, c)) + "'";
+}
+
+std::string titleRefusal(const std::string& title) {
+    std::string shown = "the title \"" + windows1252ToUtf8(title) + "\"";
+    TitleRule rule = titleRule(title.c_str());
+    switch (rule.refusal) {
+        case TitleRefusal::ForbiddenCharacter:
+            return shown + " holds " + characterText(title[rule.extent]) +
+                   ", which Windows forbids in a name";
+        case TitleRefusal::DeviceName:
+            return shown + " starts with " + windows1252ToUtf8(title.substr(0, rule.extent)) +
+                   ", a Windows device name, which Windows opens in place of a file";
+        case TitleRefusal::None:
+            break;
+    }
+    if (title.size() > kLongestStateTitle) {
+        return "the title is " + std::to_string(title.size()) +
+               " characters long; the module's path to its state file holds at most " +
+               std::to_string(kLongestStateTitle);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string whyNoStateFile(const std::optional<std::string>& title) {
+    if (!title) {
+        return "the simulator reports no title";
+    }
+    std::string refusal = titleRefusal(*title);
+    if (!refusal.empty()) {
+        return refusal;
+    }
+    std::error_code failed;
+    if (!std::filesystem::is_directory(localPath(kStateFolder), failed)) {
+        return std::string("the working folder holds no folder ") + kStateFolder;
+    }
+    return {};
+}
