@@ -173,6 +173,18 @@ bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t
     return replaced;
 }
 
+// Cuts off what lies past the bytes just written, when there is anything. A file already as long
+// as them is left alone: Wine sets an end of file that is not before the file's end by writing a
+// zero byte just past it and cutting that off again, and a reader in that moment would find the
+// record one byte too long.
+bool cutAfter(HANDLE file, std::size_t size) {
+    LARGE_INTEGER length{};
+    if (GetFileSizeEx(file, &length) == 0) {
+        return false;
+    }
+    return static_cast<ULONGLONG>(length.QuadPart) <= size || SetEndOfFile(file) != 0;
+}
+
 // The plain write the replace stands in for, without its truncation: the file is opened as it
 // is, sharing everything with whoever holds it, the bytes go over its start, anything past them
 // is cut off, and all is flushed to disk.
@@ -186,7 +198,7 @@ bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t siz
     bool wrote =
         WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) != 0 && written == size;
     bool done = (wrote || fail(outcome, WriteStep::Write)) &&
-                (SetEndOfFile(file) != 0 || fail(outcome, WriteStep::Truncate)) &&
+                (cutAfter(file, size) || fail(outcome, WriteStep::Truncate)) &&
                 (FlushFileBuffers(file) != 0 || fail(outcome, WriteStep::Flush));
     // Nothing is touched until the first byte is written.
     outcome.touched = !done && written > 0;
