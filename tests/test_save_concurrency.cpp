@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cockpit/file_replace.h"
@@ -181,9 +184,9 @@ TEST_F(SaveConcurrencyTest, WritersOfOneFileLoseNoWrite) {
 }
 
 // Another writer's turn at the state file (its lock file locked, as qnst at work holds it, with
-// its temporary file in the first slot) keeps the module's save out: the save gives up, without a
-// word, and leaves the file, the other's temporary file and its lock file as they are. Once the
-// turn has ended, the next save goes through and clears the slot.
+// its temporary file in the first slot) keeps the module's save out: the save gives up after its
+// bounded wait, without a word, and leaves the file, the other's temporary file and its lock file
+// as they are. Once the turn has ended, the next save goes through and clears the slot.
 TEST_F(SaveConcurrencyTest, AnotherWritersTurnKeepsTheSaveOut) {
     const fs::path temporary = "Vornal/TK247/~TK-247 Mine.qn0";
     const fs::path lockFile = "Vornal/TK247/~TK-247 Mine.qn~";
@@ -199,7 +202,26 @@ TEST_F(SaveConcurrencyTest, AnotherWritersTurnKeepsTheSaveOut) {
     byte.l_start = kTurnByte;
     byte.l_len = 1;
     ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &byte), 0);
-    host.raiseKeyEvent(65575, 0);
+    // The save holds the simulator's thread for its bounded wait and no longer. Run aside, so
+    // that a save that would wait on gets the turn after a while and the test ends.
+    std::atomic<bool> saved{false};
+    auto started = std::chrono::steady_clock::now();
+    std::thread saver([this, &saved] {
+        host.raiseKeyEvent(65575, 0);
+        saved = true;
+    });
+    while (!saved && std::chrono::steady_clock::now() - started < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool gaveUpInTime = saved;
+    auto waited = std::chrono::steady_clock::now() - started;
+    if (!gaveUpInTime) {
+        close(fd);
+        saver.join();
+        FAIL() << "the save held the simulator's thread past 2 s";
+    }
+    saver.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(25)) << "it did not wait for the turn";
     EXPECT_EQ(readAll(temporary), pattern(0x90));
     EXPECT_EQ(readAll(mine), pattern(0x10));
     EXPECT_TRUE(fs::exists(lockFile));
