@@ -135,7 +135,7 @@ TEST_F(SaveCallsTest, ALockOnARemovedLockFileIsNoTurn) {
     prepare(Start::File);
     int thirdWriter = -1;
     interposer.actAt = at;
-    interposer.action = [this, &thirdWriter] {
+    interposer.action = [&thirdWriter] {
         ::unlink(kLockFile);
         thirdWriter = holdTheTurn();
     };
