@@ -64,7 +64,7 @@ qnst_writer() {
 }
 
 module_writer() {
-    local id=$1 parity=$2 base=0 i value
+    local id=$1 parity=$2 base=0 i value rc
     while [ "$(date +%s)" -lt "$end" ]; do
         {
             echo 'title "TK-247 Stress"'
@@ -90,10 +90,13 @@ module_writer() {
             launch "$id" "$stf_sim" --module "$module" --workdir "$work" --overwrite \
                 "$work/run/saves.$id.stf"
         fi
-        case $? in
+        rc=$?
+        case $rc in
             0) count "runs" ;;
             137) count kills ;;
-            *) count "failed"; echo "$id: stf-sim exit" >>"$work/run/failures" ;;
+            *) count "failed"
+               echo "$id: stf-sim exit $rc: $(tr -d '\r' <"$work/run/err.$id" | tail -3 | tr '\n' '|')" \
+                   >>"$work/run/failures" ;;
         esac
     done
 }
