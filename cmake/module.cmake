@@ -27,9 +27,11 @@ add_library(qn_state_format STATIC
     src/cockpit/title_names.cpp
 )
 if(WIN32)
-    target_sources(qn_state_format PRIVATE src/cockpit/file_replace_windows.cpp)
+    target_sources(qn_state_format PRIVATE src/cockpit/file_replace_windows.cpp
+                                           src/cockpit/writer_hold_windows.cpp)
 else()
-    target_sources(qn_state_format PRIVATE src/cockpit/file_replace_posix.cpp)
+    target_sources(qn_state_format PRIVATE src/cockpit/file_replace_posix.cpp
+                                           src/cockpit/writer_hold_posix.cpp)
 endif()
 target_include_directories(qn_state_format PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_state_format PRIVATE ${QN_MODULE_FLAGS})

@@ -39,6 +39,7 @@ int __real_close(int fd);
 int __real_fstat(int fd, struct stat* status);
 int __real_lstat(const char* path, struct stat* status);
 int __real_flock(int fd, int operation);
+int __real_fcntl(int fd, int command, ...);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 int __real_fchmod(int fd, mode_t mode);
 ssize_t __real_pwrite(int fd, const void* bytes, size_t size, off_t offset);
@@ -81,6 +82,14 @@ int __wrap_lstat(const char* path, struct stat* status) {
 }
 int __wrap_flock(int fd, int operation) {
     return failsNow("flock") ? -1 : __real_flock(fd, operation);
+}
+int __wrap_fcntl(int fd, int command, ...) {
+    // The module passes a lock record; every argument fits the width of a pointer.
+    va_list args;
+    va_start(args, command);
+    void* argument = va_arg(args, void*);
+    va_end(args);
+    return failsNow("fcntl") ? -1 : __real_fcntl(fd, command, argument);
 }
 int __wrap_fchown(int fd, uid_t owner, gid_t group) {
     return failsNow("fchown") ? -1 : __real_fchown(fd, owner, group);

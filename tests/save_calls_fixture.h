@@ -3,6 +3,7 @@
 // call), and what the folder held before it.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 
 #include "cockpit/cockpit_variables.h"
 #include "cockpit/state_file.h"
+#include "cockpit/writer_hold.h"
 #include "file_bytes.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
@@ -23,12 +25,15 @@
 
 inline constexpr char kStateFile[] = "Vornal/TK247/TK-247 Calls.qnst";
 inline constexpr char kLeftover[] = "Vornal/TK247/~TK-247 Calls.qn0";
+inline constexpr char kFarLeftover[] = "Vornal/TK247/~TK-247 Calls.qnz";
+inline constexpr char kLockFile[] = "Vornal/TK247/~TK-247 Calls.qn~";
 
 // What is in the folder before the save.
 enum class Start {
     NoFile,
     File,
     FileAndLeftover,            // a killed save's temporary file in the first slot
+    FileAndFarLeftover,         // and in the last slot, which no save ever needs to take
     FileWithBitsTheUmaskTakes,  // mode 0666, which a new file under the umask 022 does not get
     FileInClosedFolder,         // the folder takes no new file
     LongerFileInClosedFolder,   // and the file is longer than a record
@@ -75,6 +80,9 @@ class SaveCallsTest : public ::testing::Test {
         if (start == Start::FileAndLeftover) {
             writeAll(kLeftover, pattern(0x70, 40));
         }
+        if (start == Start::FileAndFarLeftover) {
+            writeAll(kFarLeftover, pattern(0x70, 40));
+        }
         if (start == Start::FileWithBitsTheUmaskTakes) {
             std::filesystem::permissions(kStateFile, std::filesystem::perms(0666));
         }
@@ -99,6 +107,19 @@ class SaveCallsTest : public ::testing::Test {
         prepare(Start::File);
         save(0);
         return readAll(kStateFile);
+    }
+
+    // Another writer's turn at the state file, as a writer at work holds it: its lock file made and
+    // its byte locked. Over when the descriptor is closed.
+    static int holdTheTurn() {
+        int fd = ::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        struct flock byte {};
+        byte.l_type = F_WRLCK;
+        byte.l_whence = SEEK_SET;
+        byte.l_start = kTurnByte;
+        byte.l_len = 1;
+        EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &byte), 0);
+        return fd;
     }
 
     // The position (1-based) of the first call of that name in an undisturbed save.

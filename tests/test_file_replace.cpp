@@ -2,7 +2,6 @@
 // a FIFO, permission bits and owners, and every temporary slot held by other writers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,13 +16,14 @@
 #include "cockpit/temporary_names.h"
 #include "file_bytes.h"
 #include "working_folder.h"
+#include "writer_wait.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool replace(const std::string& path, const std::vector<char>& bytes) {
-    return replaceFileContents(path.c_str(), bytes.data(), bytes.size());
+    return replaceFileContents(path.c_str(), bytes.data(), bytes.size(), kWriterWait);
 }
 
 class FileReplaceTest : public ::testing::Test {
@@ -50,7 +50,8 @@ TEST_F(FileReplaceTest, LinksAreFollowedAsFarAsOpeningFollowsThem) {
         std::string path = "chain/" + target;
         bool opens = std::ifstream(path).is_open();
         EXPECT_EQ(opens, links <= 40);
-        WriteOutcome outcome = writeFileContents(path.c_str(), renewed.data(), renewed.size());
+        WriteOutcome outcome =
+            writeFileContents(path.c_str(), renewed.data(), renewed.size(), kWriterWait);
         EXPECT_EQ(outcome.written, opens);
         EXPECT_EQ(outcome.step, opens ? WriteStep::None : WriteStep::Path);
         EXPECT_EQ(readAll("chain/f"), opens ? renewed : old);
@@ -84,14 +85,15 @@ TEST_F(FileReplaceTest, PathsAtTheLengthLimit) {
     EXPECT_EQ(namesIn(folder).size(), 1u);
 
     for (const std::string& path : {longest + "g", std::string(5000, 'x')}) {
-        WriteOutcome outcome = writeFileContents(path.c_str(), renewed.data(), renewed.size());
+        WriteOutcome outcome =
+            writeFileContents(path.c_str(), renewed.data(), renewed.size(), kWriterWait);
         EXPECT_FALSE(outcome.written);
         EXPECT_EQ(outcome.step, WriteStep::Path);
     }
 
     fs::create_symlink(std::string(4090, 'l'), "Vornal/TK247/far.qnst");
     WriteOutcome outcome =
-        writeFileContents("Vornal/TK247/far.qnst", renewed.data(), renewed.size());
+        writeFileContents("Vornal/TK247/far.qnst", renewed.data(), renewed.size(), kWriterWait);
     EXPECT_FALSE(outcome.written);
     EXPECT_EQ(outcome.step, WriteStep::Path);
     EXPECT_EQ(namesIn("."), (std::vector<std::string>{"Vornal", std::string(200, 'a')}));
@@ -121,7 +123,8 @@ TEST_F(FileReplaceTest, ALinkThatResolvesPastThePathLimitIsRefused) {
     fs::create_symlink(text, link);
     ASSERT_GE(folder.size() + text.size(), kPathCapacity);
     ASSERT_TRUE(std::ifstream(link).is_open());
-    WriteOutcome outcome = writeFileContents(link.c_str(), renewed.data(), renewed.size());
+    WriteOutcome outcome =
+        writeFileContents(link.c_str(), renewed.data(), renewed.size(), kWriterWait);
     EXPECT_FALSE(outcome.written);
     EXPECT_EQ(outcome.step, WriteStep::Path);
     EXPECT_TRUE(fs::is_symlink(link));
@@ -209,23 +212,38 @@ TEST_F(FileReplaceTest, RootKeepsTheFilesOwner) {
     }
 }
 
-// With every slot held by a writer at work, the replace can't be made: the file is written in
-// place, and the other writers' temporary files are left as they are.
-TEST_F(FileReplaceTest, EverySlotHeldByAnotherWriter) {
-    const std::string target = "Vornal/TK247/Busy.qnst";
+// Within a turn every slot's file that is no longer than a record is a killed save's leftover:
+// all of them go, whichever slots they were left in, and the file is replaced in one step.
+TEST_F(FileReplaceTest, LeftoversInEverySlotAreCleared) {
+    const std::string target = "Vornal/TK247/Left.qnst";
     writeAll(target, old);
-    std::vector<int> holders;
     for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
         char temporary[kPathCapacity];
         ASSERT_TRUE(temporaryPath(target.c_str(), slot, temporary));
-        writeAll(temporary, pattern(static_cast<char>(slot), 8));
-        int fd = open(temporary, O_RDONLY | O_CLOEXEC);
-        ASSERT_EQ(flock(fd, LOCK_EX), 0);
-        holders.push_back(fd);
+        writeAll(temporary, pattern(static_cast<char>(slot), slot % 2 == 0 ? 0 : 80));
+    }
+    WriteOutcome outcome =
+        writeFileContents(target.c_str(), renewed.data(), renewed.size(), kWriterWait);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_FALSE(outcome.inPlace);
+    EXPECT_EQ(readAll(target), renewed);
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"Left.qnst"});
+}
+
+// With every slot taken by a file that is no leftover (longer than a record: no writer's), the
+// replace can't be made: the file is written in place, and those files are left as they are.
+TEST_F(FileReplaceTest, EverySlotTakenByAFileThatIsNoLeftover) {
+    const std::string target = "Vornal/TK247/Busy.qnst";
+    writeAll(target, old);
+    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+        char temporary[kPathCapacity];
+        ASSERT_TRUE(temporaryPath(target.c_str(), slot, temporary));
+        writeAll(temporary, pattern(static_cast<char>(slot), 81));
     }
     struct stat before {};
     ASSERT_EQ(stat(target.c_str(), &before), 0);
-    WriteOutcome outcome = writeFileContents(target.c_str(), renewed.data(), renewed.size());
+    WriteOutcome outcome =
+        writeFileContents(target.c_str(), renewed.data(), renewed.size(), kWriterWait);
     EXPECT_TRUE(outcome.written);
     EXPECT_TRUE(outcome.inPlace);
     EXPECT_EQ(outcome.replaceStep, WriteStep::SlotsBusy);
@@ -238,20 +256,18 @@ TEST_F(FileReplaceTest, EverySlotHeldByAnotherWriter) {
     for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
         char temporary[kPathCapacity];
         ASSERT_TRUE(temporaryPath(target.c_str(), slot, temporary));
-        EXPECT_EQ(readAll(temporary), pattern(static_cast<char>(slot), 8)) << temporary;
+        EXPECT_EQ(readAll(temporary), pattern(static_cast<char>(slot), 81)) << temporary;
     }
 
-    // One writer done: its slot is free, and the save takes it.
-    close(holders.back());
-    holders.pop_back();
-    outcome = writeFileContents(target.c_str(), old.data(), old.size());
+    // One slot free again: the save takes it.
+    char last[kPathCapacity];
+    ASSERT_TRUE(temporaryPath(target.c_str(), kTemporarySlots - 1, last));
+    fs::remove(last);
+    outcome = writeFileContents(target.c_str(), old.data(), old.size(), kWriterWait);
     EXPECT_TRUE(outcome.written);
     EXPECT_FALSE(outcome.inPlace);
     EXPECT_EQ(readAll(target), old);
     EXPECT_EQ(namesIn("Vornal/TK247").size(), kTemporarySlots);
-    for (int fd : holders) {
-        close(fd);
-    }
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The edges of a save's system calls: calls a signal interrupts, writes and reads that take or give
-// less than asked, another writer's sweep taking the new temporary file before its lock, and a
-// process whose standard input is closed. Linked, as the call table is, with the file functions
-// wrapped.
+// less than asked, another writer's turn at the file, a lock file that its writer removes as this
+// one locks it, and a process whose standard input is closed. Linked, as the call table is, with
+// the file functions wrapped.
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,13 +14,14 @@
 #include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "save_calls_fixture.h"
+#include "writer_wait.h"
 
 namespace {
 
 // A lock or a write that a signal interrupts is made again, and the save goes through.
 TEST_F(SaveCallsTest, InterruptedCallsAreMadeAgain) {
     const std::vector<char> written = savedRecord();
-    for (const char* name : {"flock", "pwrite"}) {
+    for (const char* name : {"fcntl", "pwrite"}) {
         SCOPED_TRACE(name);
         std::size_t at = firstCall(name);
         ASSERT_GT(at, 0u);
@@ -69,7 +69,7 @@ TEST_F(SaveCallsTest, ReadsThatGiveLessThanAsked) {
          }},
         {"beginRewrite",
          [&rewrite](void* bytes, std::size_t size, std::size_t& count) {
-             return beginRewrite(kStateFile, bytes, size, count, rewrite);
+             return beginRewrite(kStateFile, bytes, size, count, rewrite, kWriterWait);
          }},
     };
     for (const auto& [name, read] : readers) {
@@ -101,31 +101,53 @@ TEST_F(SaveCallsTest, ReadsThatGiveLessThanAsked) {
     }
 }
 
-// Another writer's sweep takes this writer's new temporary file for a leftover in the moment
-// before its lock, and a third writer creates the slot anew and holds it. This writer must not
-// write into or rename the third writer's file: it moves on to the next slot.
-TEST_F(SaveCallsTest, AWriterWhoseNewFileIsTakenAwayMovesOnAndCrossesNothing) {
+// Another writer's turn: the test holds the lock file locked, as a writer at work holds it, with
+// its temporary file in the first slot. The save waits its bound, then gives up: the file, the
+// other's temporary file and its lock file are left as they are. Once the turn is over, the next
+// save goes through and clears the slot.
+TEST_F(SaveCallsTest, AnotherWritersTurnKeepsTheSaveOut) {
     const std::vector<char> written = savedRecord();
-    std::size_t at = firstCall("flock");
     prepare(Start::File);
-    int otherWriter = -1;
-    interposer.actAt = at;
-    interposer.action = [&otherWriter] {
-        ::unlink(kLeftover);
-        otherWriter = ::open(kLeftover, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        ::flock(otherWriter, LOCK_EX);
-        std::vector<char> bytes = pattern(0x60, 80);
-        EXPECT_EQ(::write(otherWriter, bytes.data(), bytes.size()), 80);
-    };
-    std::size_t descriptors = openDescriptors();
-    save(0);
-    ASSERT_GE(otherWriter, 0);
-    EXPECT_EQ(openDescriptors(), descriptors + 1) << "the other writer's and no more";
-    EXPECT_EQ(readAll(kStateFile), written);
-    EXPECT_EQ(readAll(kLeftover), pattern(0x60, 80));
-    EXPECT_EQ(namesIn("Vornal/TK247"),
-              (std::vector<std::string>{"TK-247 Calls.qnst", "~TK-247 Calls.qn0"}));
+    int otherWriter = holdTheTurn();
+    writeAll(kLeftover, pattern(0x60, 40));
+    std::vector<std::string> calls = save(0);
+    EXPECT_GT(std::count(calls.begin(), calls.end(), "fcntl"), 1) << "it did not wait";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "read"), 0) << "it read the file";
+    EXPECT_EQ(readAll(kStateFile), old);
+    EXPECT_EQ(readAll(kLeftover), pattern(0x60, 40));
+    EXPECT_EQ(
+        namesIn("Vornal/TK247"),
+        (std::vector<std::string>{"TK-247 Calls.qnst", "~TK-247 Calls.qn0", "~TK-247 Calls.qn~"}));
     ::close(otherWriter);
+    save(0);
+    EXPECT_EQ(readAll(kStateFile), written);
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+}
+
+// The writer before this one removes its lock file at the end of its turn just as this one locks
+// it, and a third writer makes a new one and takes the turn there. This writer holds a lock on a
+// file that no longer has the name: it must not take that for its turn, but wait for the third
+// writer's, and give up when that lasts past its bound.
+TEST_F(SaveCallsTest, ALockOnARemovedLockFileIsNoTurn) {
+    const std::vector<char> written = savedRecord();
+    std::size_t at = firstCall("fcntl");
+    ASSERT_GT(at, 0u);
+    prepare(Start::File);
+    int thirdWriter = -1;
+    interposer.actAt = at;
+    interposer.action = [&thirdWriter] {
+        ::unlink(kLockFile);
+        thirdWriter = holdTheTurn();
+    };
+    save(0);
+    ASSERT_GE(thirdWriter, 0);
+    EXPECT_EQ(readAll(kStateFile), old);
+    ::close(thirdWriter);
+    // Once that turn has ended the writer takes its own: the removed lock file is let go of.
+    interposer.actAt = 0;
+    save(0);
+    EXPECT_EQ(readAll(kStateFile), written);
+    EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 }
 
 // Run with its standard input closed, the process gets descriptor 0 from its first open: it is a

@@ -3,20 +3,24 @@
 // a byte of the other's record.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cockpit/file_replace.h"
+#include "cockpit/writer_hold.h"
 #include "module_fixture.h"
 #include "working_folder.h"
+#include "writer_wait.h"
 
 namespace fs = std::filesystem;
 
@@ -130,9 +134,8 @@ TEST_F(SaveConcurrencyTest, TheModuleAndQnstSavingTwoFilesOfOneFolderKeepToTheir
 }
 
 // Writers of one state file at once: three processes replacing it again and again, qnst setting
-// a field of it run after run, and the module saving it. Each sweeps the others' temporary files
-// when it finds one in its slot, so each may find its own new file swept in the moment before its
-// lock; none may lose a write for it, and nothing but the state file may be left.
+// a field of it run after run, and the module saving it. They take turns, and each clears the
+// slots in its own turn; none may lose a write for it, and nothing but the state file may be left.
 TEST_F(SaveConcurrencyTest, WritersOfOneFileLoseNoWrite) {
     writeAll(mine, pattern(0x10));
     connectMine();
@@ -144,7 +147,10 @@ TEST_F(SaveConcurrencyTest, WritersOfOneFileLoseNoWrite) {
             const std::vector<unsigned char> bytes = pattern(static_cast<unsigned char>(0x20 + w));
             int lost = 0;
             for (int n = 0; n < kWritesEach; ++n) {
-                lost += writeFileContents(mine.c_str(), bytes.data(), bytes.size()).written ? 0 : 1;
+                lost +=
+                    writeFileContents(mine.c_str(), bytes.data(), bytes.size(), kWriterWait).written
+                        ? 0
+                        : 1;
             }
             _exit(lost > 100 ? 100 : lost);
         }
@@ -177,25 +183,57 @@ TEST_F(SaveConcurrencyTest, WritersOfOneFileLoseNoWrite) {
     EXPECT_EQ(names, std::vector<std::string>{"TK-247 Mine.qnst"});
 }
 
-// A temporary file of the same state file that its writer still holds (locks it) is another
-// save at work: it stays. Once nobody holds it, it is a leftover, and the next save removes it.
-TEST_F(SaveConcurrencyTest, OnlyTemporaryFilesThatNobodyHoldsAreSweptAway) {
-    const fs::path held = "Vornal/TK247/~TK-247 Mine.qn0";
+// Another writer's turn at the state file (its lock file locked, as qnst at work holds it, with
+// its temporary file in the first slot) keeps the module's save out: the save gives up after its
+// bounded wait, without a word, and leaves the file, the other's temporary file and its lock file
+// as they are. Once the turn has ended, the next save goes through and clears the slot.
+TEST_F(SaveConcurrencyTest, AnotherWritersTurnKeepsTheSaveOut) {
+    const fs::path temporary = "Vornal/TK247/~TK-247 Mine.qn0";
+    const fs::path lockFile = "Vornal/TK247/~TK-247 Mine.qn~";
     writeAll(mine, pattern(0x10));
-    writeAll(held, pattern(0x90));
+    writeAll(temporary, pattern(0x90));
     connectMine();
 
-    int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX), 0);
-    host.raiseKeyEvent(65575, 0);
-    EXPECT_EQ(readAll(held), pattern(0x90));
-    EXPECT_EQ(readAll(mine), savedOver(pattern(0x10)));
+    struct flock byte {};
+    byte.l_type = F_WRLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = kTurnByte;
+    byte.l_len = 1;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &byte), 0);
+    // The save holds the simulator's thread for its bounded wait and no longer. Run aside, so
+    // that a save that would wait on gets the turn after a while and the test ends.
+    std::atomic<bool> saved{false};
+    auto started = std::chrono::steady_clock::now();
+    std::thread saver([this, &saved] {
+        host.raiseKeyEvent(65575, 0);
+        saved = true;
+    });
+    while (!saved && std::chrono::steady_clock::now() - started < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool gaveUpInTime = saved;
+    auto waited = std::chrono::steady_clock::now() - started;
+    if (!gaveUpInTime) {
+        close(fd);
+        saver.join();
+        FAIL() << "the save held the simulator's thread past 2 s";
+    }
+    saver.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(25)) << "it did not wait for the turn";
+    EXPECT_EQ(readAll(temporary), pattern(0x90));
+    EXPECT_EQ(readAll(mine), pattern(0x10));
+    EXPECT_TRUE(fs::exists(lockFile));
 
     close(fd);
     host.raiseKeyEvent(65575, 0);
-    EXPECT_FALSE(fs::exists(held));
     EXPECT_EQ(readAll(mine), savedOver(pattern(0x10)));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("Vornal/TK247")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"TK-247 Mine.qnst"});
 }
 
 }  // namespace

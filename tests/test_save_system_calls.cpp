@@ -1,7 +1,8 @@
 // Every system call of a save, made to fail in turn. The test binary is linked with the file
 // functions wrapped (`-Wl,--wrap=NAME`): while a save runs, each call is recorded by name, and
 // the Nth one can be made to fail with EIO. After any single failure the old state file is intact
-// byte for byte or holds the new record whole, as the table says, and no temporary file is left.
+// byte for byte or holds the new record whole, as the table says, no temporary file is left, and
+// the lock file goes unless its own removal is what failed.
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/temporary_names.h"
 #include "save_calls_fixture.h"
 
 namespace fs = std::filesystem;
@@ -24,113 +26,133 @@ enum class Outcome {
 struct Call {
     const char* name;
     Outcome whenItFails;
-    bool leftoverStays;  // only with a leftover: it is still there after the save
+    bool leftoverStays = false;  // only with a leftover: it is still there after the save
+    bool lockStays = false;      // the lock file is still there after the save
 };
 
 struct SaveCase {
     const char* name;
     Start start;
     std::vector<Call> calls;  // every call of the save, in order, when nothing fails
+    const char* leftover = nullptr;
 };
 
 constexpr Outcome K = Outcome::Kept;
 constexpr Outcome W = Outcome::Written;
 constexpr Outcome N = Outcome::NewStart;
+constexpr char kLockName[] = "~TK-247 Calls.qn~";
 
-// The save's own calls: reading the old record (and what the write needs to know of the file:
-// that it is one, its owner and bits), then the replace, which locks its new temporary file and
-// sees that the file still has its name. A temporary file that can't be created, held or given
-// the file's bits, or that can't replace it, leaves the file to be written in place; a write or a
-// flush that fails leaves it as it was.
+std::vector<Call> joined(std::initializer_list<std::vector<Call>> parts) {
+    std::vector<Call> all;
+    for (const std::vector<Call>& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// The turn's sweep of `count` temporary slots, each looked at by its name, and after them of the
+// spent lock file's name; a look that fails leaves that name as it is.
+std::vector<Call> sweep(unsigned count = kTemporarySlots) {
+    std::vector<Call> looks(count, Call{"lstat", W});
+    looks.push_back({"lstat", W});
+    return looks;
+}
+
+// The turn taken on the lock file: the links at the path followed, the lock file opened or made,
+// locked, and seen to be the file at its name. A lock file that can't be opened sends the writer to
+// lock the file itself; one that can't be locked, to go on without a turn (and so without a sweep);
+// one that can't be looked at is locked anew.
+std::vector<Call> turnOnTheLockFile(bool leftoverStaysWithoutTurn = false) {
+    return {{"readlink", W},
+            {"open", W},
+            {"fcntl", W, leftoverStaysWithoutTurn},
+            {"fstat", W},
+            {"lstat", W}};
+}
+
+// The turn's end: the lock file removed while held, then let go.
+const std::vector<Call> kTurnEnds = {{"unlink", W, false, true}, {"close", W}};
+
+// The old record read (and what the write needs to know of the file: that it is one, its owner
+// and bits).
+std::vector<Call> readTheRecord(bool leftoverStays = false) {
+    return {{"open", K, leftoverStays},
+            {"fstat", K, leftoverStays},
+            {"read", K, leftoverStays},
+            {"close", W}};
+}
+
+// The new temporary file made, written, flushed and renamed over the file.
+const std::vector<Call> kReplace = {{"open", W},  {"fstat", W},  {"pwrite", K},
+                                    {"fsync", K}, {"rename", W}, {"close", W}};
+
+// A temporary file that can't be created or given the file's bits, or that can't replace the
+// file, leaves the file to be written in place; a write or a flush that fails leaves it as it
+// was. With a leftover in the first slot the sweep removes it; whatever keeps it from going sends
+// the save to the next slot. In a folder that takes no new file there is no lock file: the file
+// itself is locked, and the turn ends without a removal.
 const SaveCase kSaveCases[] = {
-    {"over_a_file",
-     Start::File,
-     {{"open", K, false},
-      {"fstat", K, false},
-      {"read", K, false},
-      {"close", W, false},
-      {"open", W, false},
-      {"flock", W, false},
-      {"fstat", W, false},
-      {"pwrite", K, false},
-      {"fsync", K, false},
-      {"rename", W, false},
-      {"close", W, false}}},
+    {"over_a_file", Start::File,
+     joined({turnOnTheLockFile(), readTheRecord(), sweep(), kReplace, kTurnEnds})},
     // A fresh record: nothing to read, no owner or bits to keep, nothing to write in place.
-    {"no_file_yet",
-     Start::NoFile,
-     {{"open", K, false},
-      {"open", K, false},
-      {"flock", K, false},
-      {"fstat", K, false},
-      {"pwrite", K, false},
-      {"fsync", K, false},
-      {"rename", K, false},
-      {"close", W, false}}},
-    // The first slot holds a leftover: removed, and the slot taken. Whatever keeps the leftover
-    // from going sends the save to the next slot.
-    {"over_a_leftover",
-     Start::FileAndLeftover,
-     {{"open", K, true},
-      {"fstat", K, true},
-      {"read", K, true},
-      {"close", W, false},
-      {"open", W, true},
-      {"open", W, true},
-      {"flock", W, true},
-      {"lstat", W, true},
-      {"fstat", W, true},
-      {"unlink", W, true},
-      {"close", W, false},
-      {"open", W, false},
-      {"flock", W, false},
-      {"fstat", W, false},
-      {"pwrite", K, false},
-      {"fsync", K, false},
-      {"rename", W, false},
-      {"close", W, false}}},
+    {"no_file_yet", Start::NoFile,
+     joined({turnOnTheLockFile(),
+             {{"open", K}},
+             sweep(),
+             {{"open", K}, {"fstat", K}, {"pwrite", K}, {"fsync", K}, {"rename", K}, {"close", W}},
+             kTurnEnds})},
+    {"over_a_leftover", Start::FileAndLeftover,
+     joined({turnOnTheLockFile(true),
+             readTheRecord(true),
+             {{"lstat", W, true}, {"unlink", W, true}},
+             sweep(kTemporarySlots - 1),
+             kReplace,
+             kTurnEnds}),
+     kLeftover},
+    // A leftover in a slot no save reaches goes all the same.
+    {"over_a_far_leftover", Start::FileAndFarLeftover,
+     joined({turnOnTheLockFile(true),
+             readTheRecord(true),
+             std::vector<Call>(kTemporarySlots - 1, Call{"lstat", W}),
+             {{"lstat", W, true}, {"unlink", W, true}, {"lstat", W}},
+             kReplace,
+             kTurnEnds}),
+     kFarLeftover},
     // Bits that the new file did not get from its creation are given to it.
-    {"bits_to_keep",
-     Start::FileWithBitsTheUmaskTakes,
-     {{"open", K, false},
-      {"fstat", K, false},
-      {"read", K, false},
-      {"close", W, false},
-      {"open", W, false},
-      {"flock", W, false},
-      {"fstat", W, false},
-      {"fchmod", W, false},
-      {"pwrite", K, false},
-      {"fsync", K, false},
-      {"rename", W, false},
-      {"close", W, false}}},
+    {"bits_to_keep", Start::FileWithBitsTheUmaskTakes,
+     joined({turnOnTheLockFile(),
+             readTheRecord(),
+             sweep(),
+             {{"open", W},
+              {"fstat", W},
+              {"fchmod", W},
+              {"pwrite", K},
+              {"fsync", K},
+              {"rename", W},
+              {"close", W}},
+             kTurnEnds})},
     // No temporary file: the file is written in place. A flush that fails leaves the new record
     // there, but the save does not claim it.
-    {"in_place",
-     Start::FileInClosedFolder,
-     {{"open", K, false},
-      {"fstat", K, false},
-      {"read", K, false},
-      {"close", W, false},
-      {"open", W, false},
-      {"open", K, false},
-      {"fstat", K, false},
-      {"pwrite", K, false},
-      {"fsync", W, false},
-      {"close", W, false}}},
-    {"in_place_over_a_longer_file",
-     Start::LongerFileInClosedFolder,
-     {{"open", K, false},
-      {"fstat", K, false},
-      {"read", K, false},
-      {"close", W, false},
-      {"open", W, false},
-      {"open", K, false},
-      {"fstat", K, false},
-      {"pwrite", K, false},
-      {"ftruncate", N, false},
-      {"fsync", W, false},
-      {"close", W, false}}},
+    {"in_place", Start::FileInClosedFolder,
+     joined({{{"readlink", W}, {"open", W}},
+             {{"open", W}, {"fcntl", W}, {"fstat", W}, {"lstat", W}},
+             readTheRecord(),
+             sweep(),
+             {{"open", W}, {"open", K}, {"fstat", K}, {"pwrite", K}, {"fsync", W}, {"close", W}},
+             {{"close", W}}})},
+    {"in_place_over_a_longer_file", Start::LongerFileInClosedFolder,
+     joined({{{"readlink", W}, {"open", W}},
+             {{"open", W}, {"fcntl", W}, {"fstat", W}, {"lstat", W}},
+             readTheRecord(),
+             sweep(),
+             {{"open", W},
+              {"open", K},
+              {"fstat", K},
+              {"pwrite", K},
+              {"ftruncate", N},
+              {"fsync", W},
+              {"close", W}},
+             {{"close", W}}})},
 };
 
 void PrintTo(const SaveCase& saveCase, std::ostream* out) {
@@ -149,6 +171,7 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
     ASSERT_EQ(save(0), names) << "the calls of a save that nothing disturbs";
     const std::vector<char> written = readAll(kStateFile);
     ASSERT_EQ(written.size(), 80u);
+    ASSERT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 
     const fs::perms bits = fs::status(kStateFile).permissions();
     std::vector<char> newStart = written;
@@ -166,7 +189,10 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
             expected.emplace_back("TK-247 Calls.qnst");
         }
         if (call.leftoverStays) {
-            expected.emplace_back("~TK-247 Calls.qn0");
+            expected.emplace_back(fs::path(c.leftover).filename().string());
+        }
+        if (call.lockStays) {
+            expected.emplace_back(kLockName);
         }
         EXPECT_EQ(namesIn("Vornal/TK247"), expected);
         if (call.whenItFails == Outcome::Written) {
@@ -178,7 +204,7 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
             EXPECT_EQ(readAll(kStateFile), before);
         }
         if (call.leftoverStays) {
-            EXPECT_EQ(readAll(kLeftover), pattern(0x70, 40));
+            EXPECT_EQ(readAll(c.leftover), pattern(0x70, 40));
         }
     }
 }

@@ -65,6 +65,37 @@ TEST(TemporaryNamesTest, AsLongAsTheFileAndOneNameASlot) {
     }
 }
 
+std::string lockOf(const std::string& target) {
+    char out[kPathCapacity];
+    return lockPath(target.c_str(), out) ? std::string(out) : std::string("(none)");
+}
+
+// The lock file: the same rule with `~` in the slot's place, never the file's own name.
+TEST(TemporaryNamesTest, TheLockFile) {
+    const struct {
+        const char* target;
+        const char* lock;
+    } cases[] = {
+        {"Vornal/TK247/TK-247 Mine.qnst", "Vornal/TK247/~TK-247 Mine.qn~"},
+        {"Mine.qnst", "~Mine.qn~"},
+        {"a", "~~"},
+        {"~~", "(none)"},
+        {"d/~~5", "d/~~~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lockOf(c.target), c.lock) << c.target;
+    }
+    // As long as the file's name, and none of its temporaries' names.
+    for (std::size_t length = 2; length <= 255; ++length) {
+        std::string target = "Vornal/TK247/" + std::string(length, 'T');
+        std::string lock = lockOf(target);
+        ASSERT_EQ(lock.size(), target.size());
+        for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+            EXPECT_NE(lock, temporaryOf(target, slot));
+        }
+    }
+}
+
 TEST(TemporaryNamesTest, APathWithNoRoomLeftHasNone) {
     std::string target(kPathCapacity - 1, 'x');
     char out[kPathCapacity];

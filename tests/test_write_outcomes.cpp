@@ -16,6 +16,7 @@
 #include "file_bytes.h"
 #include "save_call_interposer.h"
 #include "working_folder.h"
+#include "writer_wait.h"
 
 namespace fs = std::filesystem;
 
@@ -30,21 +31,30 @@ TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
     const std::vector<char> replacement = pattern(0x40);
     writeAll(kStateFile, old);
     interposer.recording = true;
-    ASSERT_TRUE(replaceFileContents(kStateFile, replacement.data(), replacement.size()));
+    ASSERT_TRUE(
+        replaceFileContents(kStateFile, replacement.data(), replacement.size(), kWriterWait));
     interposer.recording = false;
-    const std::size_t calls = interposer.calls.size();
+    const std::vector<std::string> undisturbed = interposer.calls;
+    const std::size_t calls = undisturbed.size();
     ASSERT_GT(calls, 5u);
 
     for (std::size_t n = 1; n <= calls; ++n) {
-        SCOPED_TRACE("call " + std::to_string(n) + " fails");
+        const std::string& failedCall = undisturbed[n - 1];
+        SCOPED_TRACE("call " + std::to_string(n) + ", " + failedCall + ", fails");
         writeAll(kStateFile, old);
         interposer = Interposer{};
         interposer.failAt = n;
         interposer.recording = true;
-        bool replaced = replaceFileContents(kStateFile, replacement.data(), replacement.size());
+        bool replaced =
+            replaceFileContents(kStateFile, replacement.data(), replacement.size(), kWriterWait);
         interposer.recording = false;
         EXPECT_EQ(readAll(kStateFile), replaced ? replacement : old);
-        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+        // Only the lock file's own removal, the one unlink of an undisturbed replace, leaves it.
+        std::vector<std::string> names{"TK-247 Calls.qnst"};
+        if (failedCall == "unlink") {
+            names.emplace_back("~TK-247 Calls.qn~");
+        }
+        EXPECT_EQ(namesIn("Vornal/TK247"), names);
     }
     interposer = Interposer{};
 }
@@ -90,14 +100,14 @@ const OutcomeCase kOutcomeCases[] = {
     {"the file can't be opened",
      "open",
      0,
-     1,
+     2,
      Before::File,
      false,
      {false, false, false, WriteStep::Open, EIO, kNone, 0, true}},
     {"the file can't be looked at",
      "fstat",
      0,
-     1,
+     2,
      Before::File,
      false,
      {false, false, false, WriteStep::Open, EIO, kNone, 0, true}},
@@ -111,21 +121,28 @@ const OutcomeCase kOutcomeCases[] = {
     {"no temporary file can be made",
      "open",
      0,
-     2,
+     3,
      Before::File,
      false,
      {true, true, false, kNone, 0, WriteStep::Create, EIO, true}},
-    {"the temporary file can't be locked",
-     "flock",
+    {"no lock file can be made: the file itself is locked",
+     "open",
      0,
      1,
      Before::File,
      false,
-     {true, true, false, kNone, 0, WriteStep::Hold, EIO, true}},
+     {true, false, false, kNone, 0, kNone, 0, true}},
+    {"the file system keeps no locks: no turn, and the write goes on",
+     "fcntl",
+     0,
+     1,
+     Before::File,
+     false,
+     {true, false, false, kNone, 0, kNone, 0, true}},
     {"the temporary file can't be looked at",
      "fstat",
      0,
-     2,
+     3,
      Before::File,
      false,
      {true, true, false, kNone, 0, WriteStep::Hold, EIO, true}},
@@ -160,21 +177,21 @@ const OutcomeCase kOutcomeCases[] = {
     {"in place, the file can't be opened",
      "open",
      0,
-     3,
+     5,
      Before::ClosedFolder,
      false,
      {false, true, false, WriteStep::Open, EIO, WriteStep::Create, EACCES, true}},
     {"in place, the file can't be looked at",
      "fstat",
      0,
-     2,
+     3,
      Before::ClosedFolder,
      false,
      {false, true, false, WriteStep::Open, EIO, WriteStep::Create, EACCES, true}},
     {"in place, a FIFO has come to the path",
      "open",
      0,
-     3,
+     5,
      Before::ClosedFolder,
      true,
      {false, true, false, WriteStep::NotAFile, 0, WriteStep::Create, EACCES, true}},
@@ -257,7 +274,7 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
         prepare();
         interposer.writeLimit = c.writeLimit;
         interposer.recording = true;
-        writeFileContents(kStateFile, replacement.data(), replacement.size());
+        writeFileContents(kStateFile, replacement.data(), replacement.size(), kWriterWait);
         interposer.recording = false;
         std::vector<std::string> calls = interposer.calls;
         prepare();
@@ -286,7 +303,7 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
         }
         interposer.recording = true;
         WriteOutcome outcome =
-            writeFileContents(kStateFile, replacement.data(), replacement.size());
+            writeFileContents(kStateFile, replacement.data(), replacement.size(), kWriterWait);
         interposer = Interposer{};
         if (fifoReader >= 0) {
             ::close(fifoReader);

@@ -2,7 +2,9 @@
 
 #include "cockpit/file_replace_steps.h"
 
-WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
+namespace {
+
+WriteOutcome rewriteWithinTurn(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
     WriteOutcome outcome{};
     outcome.existed = rewrite.exists;
     outcome.written = replaceInOneStep(rewrite, bytes, size, outcome);
@@ -19,5 +21,13 @@ WriteOutcome completeRewrite(const FileRewrite& rewrite, const void* bytes, std:
     outcome.error = 0;
     outcome.inPlace = true;
     outcome.written = writeInPlace(rewrite, bytes, size, outcome);
+    return outcome;
+}
+
+}  // namespace
+
+WriteOutcome completeRewrite(FileRewrite& rewrite, const void* bytes, std::size_t size) {
+    WriteOutcome outcome = rewriteWithinTurn(rewrite, bytes, size);
+    endTurn(rewrite.turn);
     return outcome;
 }

@@ -1,6 +1,5 @@
-// The POSIX side of the rewrite: the writer's hold on its temporary file is a lock.
+// The POSIX side of the rewrite.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,53 +44,32 @@ bool resolveLinks(char (&resolved)[kPathCapacity]) {
     }
 }
 
+// Nothing is written: the turn, if it was taken, ends.
 FileRead refuse(FileRewrite& rewrite, WriteStep step, int error) {
+    endTurn(rewrite.turn);
     rewrite.refusal = step;
     rewrite.refusalError = error;
     return FileRead::Refused;
 }
 
-bool lock(int fd, int how) {
-    while (flock(fd, how) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
+// Within the writer's turn a regular file in a temporary slot that is no longer than a record
+// is a killed save's leftover. Anything else there (a longer file, a folder, a link) is no
+// writer's, and stays; the slot is then taken.
+void removeLeftover(const char* temporary, std::size_t size) {
+    struct stat status {};
+    if (lstat(temporary, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::size_t>(status.st_size) <= size) {
+        unlink(temporary);
     }
-    return true;
-}
-
-// Whether `path` still names the open file `fd`.
-bool stillNames(const char* path, int fd, struct stat& held) {
-    struct stat named {};
-    return lstat(path, &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
-}
-
-// A file at a temporary name that nobody holds and that is no longer than a record is a killed
-// save's leftover. The lock is the holder's mark; the name must still be this file's when it goes
-// (its writer may have renamed it over its file in the meantime, and another taken the name).
-bool removeLeftover(const char* temporary, std::size_t size) {
-    int fd = open(temporary, O_RDONLY | kOpenedWithCare);
-    struct stat held {};
-    bool leftover = fd >= 0 && lock(fd, LOCK_EX | LOCK_NB) && stillNames(temporary, fd, held) &&
-                    S_ISREG(held.st_mode) && static_cast<std::size_t>(held.st_size) <= size;
-    bool removed = leftover && unlink(temporary) == 0;
-    if (fd >= 0) {
-        close(fd);
-    }
-    return removed;
 }
 
 struct Attempt {
-    struct stat held;  // the new temporary file, as it was once held
-    WriteStep step;    // why it could not be held
+    struct stat held;  // the new temporary file, as it was created
+    WriteStep step;    // why it could not be made
     int error;
 };
 
-// Creates the slot's file exclusively, with the bits it is to end with (less the umask), and
-// takes hold of it. Another writer's sweep may take the new file for a leftover in the moment
-// before the lock: the file then has no name any more, the slot's name is no longer this
-// writer's, and it leaves it alone. Once the lock is held no sweep can take it.
+// Creates the slot's file exclusively, with the bits it is to end with (less the umask).
 Creation createAndHold(const char* temporary, mode_t mode, int& fd, Attempt& attempt) {
     fd = open(temporary, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0) {
@@ -99,18 +77,12 @@ Creation createAndHold(const char* temporary, mode_t mode, int& fd, Attempt& att
         attempt.error = errno;
         return errno == EEXIST ? Creation::Taken : Creation::Failed;
     }
-    int lockError = lock(fd, LOCK_EX) ? 0 : errno;
-    bool known = fstat(fd, &attempt.held) == 0;
-    if (known && attempt.held.st_nlink == 0) {
-        close(fd);
-        return Creation::Taken;
-    }
-    if (known && lockError == 0) {
+    if (fstat(fd, &attempt.held) == 0) {
         return Creation::Held;
     }
     attempt.step = WriteStep::Hold;
-    attempt.error = lockError != 0 ? lockError : errno;
-    // Still (most likely) this writer's own, but not usable: it must not stay behind.
+    attempt.error = errno;
+    // This writer's own, but not usable: it must not stay behind.
     unlink(temporary);
     close(fd);
     return Creation::Failed;
@@ -148,6 +120,11 @@ std::size_t writeAtStart(int fd, const void* bytes, std::size_t size) {
 
 bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,
                       WriteOutcome& outcome) {
+    // Without a turn (a file system that keeps no locks) another writer may be at work in a
+    // slot: nothing is removed then.
+    if (rewrite.turn.handle >= 0) {
+        clearLeftovers(rewrite.target, [size](const char* path) { removeLeftover(path, size); });
+    }
     char temporary[kPathCapacity];
     int fd{};
     Attempt attempt{};
@@ -155,8 +132,7 @@ bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t
     auto create = [mode, &attempt](const char* path, int& handle) {
         return createAndHold(path, mode, handle, attempt);
     };
-    auto leftover = [size](const char* path) { return removeLeftover(path, size); };
-    Creation creation = takeFirstFreeSlot(rewrite.target, temporary, fd, create, leftover);
+    Creation creation = takeFirstFreeSlot(rewrite.target, temporary, fd, create);
     if (creation != Creation::Held) {
         bool busy = creation == Creation::Taken;
         outcome.step = busy ? WriteStep::SlotsBusy : attempt.step;
@@ -224,16 +200,23 @@ bool followLinksAtEnd(const char* path, char (&resolved)[kPathCapacity]) {
 }
 
 FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size_t& count,
-                      FileRewrite& rewrite) {
+                      FileRewrite& rewrite, unsigned waitMilliseconds) {
+    endTurn(rewrite.turn);
     rewrite.exists = false;
     count = 0;
-    if (!pathInFolder(path, std::strlen(path), "", rewrite.target)) {
-        return refuse(rewrite, WriteStep::Path, ENAMETOOLONG);
+    // A link: the file it names is the one rewritten, and the link stays. The turn is that
+    // file's.
+    if (!followLinksAtEnd(path, rewrite.target)) {
+        return refuse(rewrite, WriteStep::Path,
+                      std::strlen(path) < kPathCapacity ? ELOOP : ENAMETOOLONG);
+    }
+    if (takeTurn(rewrite.target, waitMilliseconds, rewrite.turn) == Turn::Busy) {
+        return refuse(rewrite, WriteStep::Busy, 0);
     }
     int flags = (size > 0 ? O_RDWR : O_WRONLY) | kOpenedWithCare;
     int fd = open(rewrite.target, flags);
     if (fd < 0 && errno == ELOOP) {
-        // A link: the file it names is the one rewritten, and the link stays.
+        // A link has come to the path since it was followed.
         if (!resolveLinks(rewrite.target)) {
             return refuse(rewrite, WriteStep::Path, ELOOP);
         }

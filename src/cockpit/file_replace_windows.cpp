@@ -1,5 +1,4 @@
-// The Windows side of the rewrite: the writer's hold on its temporary file is an open handle,
-// kept until the file has replaced the old one.
+// The Windows side of the rewrite.
 #include <windows.h>
 
 #include <cerrno>
@@ -35,7 +34,9 @@ int reasonOf(DWORD error) {
     }
 }
 
+// Nothing is written: the turn, if it was taken, ends.
 FileRead refuse(FileRewrite& rewrite, WriteStep step, int error) {
+    endTurn(rewrite.turn);
     rewrite.refusal = step;
     rewrite.refusalError = error;
     return FileRead::Refused;
@@ -47,34 +48,24 @@ bool fail(WriteOutcome& outcome, WriteStep step) {
     return false;
 }
 
-// A file at a temporary name that no handle holds and that is no longer than a record is a killed
-// save's leftover. Opened with no sharing at all, which fails while anybody has it open, it goes
-// when that handle closes: nobody can take hold of it in between.
-bool removeLeftover(const char* temporary, std::size_t size) {
+// Within the writer's turn a file in a temporary slot that is no longer than a record is a
+// killed save's leftover. Anything else there (a longer file, a folder, a link) is no writer's,
+// and stays; the slot is then taken. A leftover that a reader has open without sharing its
+// deletion stays too, until a later turn.
+void removeLeftover(const char* temporary, std::size_t size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    bool leftover =
-        GetFileAttributesExA(temporary, GetFileExInfoStandard, &data) != 0 &&
+    if (GetFileAttributesExA(temporary, GetFileExInfoStandard, &data) != 0 &&
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-        data.nFileSizeHigh == 0 && data.nFileSizeLow <= size;
-    HANDLE file =
-        leftover ? CreateFileA(temporary, DELETE, 0, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
-                 : INVALID_HANDLE_VALUE;
-    bool removed = file != INVALID_HANDLE_VALUE;
-    if (removed) {
-        CloseHandle(file);
+        data.nFileSizeHigh == 0 && data.nFileSizeLow <= size) {
+        DeleteFileA(temporary);
     }
-    return removed;
 }
 
-// Created exclusively and held open, with the right to delete it. Since it holds that right,
-// nobody can open the file without sharing its deletion: no reader (stf-sim looking at the
-// folder, a viewer) can keep this writer from renaming its file or from removing it after a
-// failure. The handle shares everything else, so that once the file has replaced the old one, the
-// next writer's open (which shares everything too) finds it open to it. Other writers only ever
-// remove a temporary file through a handle that shares nothing, which this one refuses.
+// Created exclusively. Its handle shares everything and has no right to delete it, so that no
+// reader (stf-sim looking at the folder, a viewer) opening the file once it has replaced the old
+// one is refused for that right, and it is closed before the replace.
 Creation createAndHold(const char* temporary, HANDLE& file, DWORD& error) {
-    file = CreateFileA(temporary, GENERIC_WRITE | DELETE, kShareAll, nullptr, CREATE_NEW,
+    file = CreateFileA(temporary, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         return Creation::Held;
@@ -150,14 +141,18 @@ HANDLE openTryingAgain(const char* path, DWORD access) {
 
 bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t size,
                       WriteOutcome& outcome) {
+    // Without a turn (a file system that keeps no locks) another writer may be at work in a
+    // slot: nothing is removed then.
+    if (rewrite.turn.handle >= 0) {
+        clearLeftovers(rewrite.target, [size](const char* path) { removeLeftover(path, size); });
+    }
     char temporary[kPathCapacity];
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_SUCCESS;
     auto create = [&error](const char* path, HANDLE& handle) {
         return createAndHold(path, handle, error);
     };
-    auto leftover = [size](const char* path) { return removeLeftover(path, size); };
-    Creation creation = takeFirstFreeSlot(rewrite.target, temporary, file, create, leftover);
+    Creation creation = takeFirstFreeSlot(rewrite.target, temporary, file, create);
     if (creation != Creation::Held) {
         bool busy = creation == Creation::Taken;
         outcome.step = busy ? WriteStep::SlotsBusy : WriteStep::Create;
@@ -165,16 +160,29 @@ bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t
         return false;
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a
-    // crash of the machine could leave an empty file behind the old name.
-    bool replaced = (writeAll(file, bytes, size) || fail(outcome, WriteStep::Write)) &&
-                    (FlushFileBuffers(file) != 0 || fail(outcome, WriteStep::Flush)) &&
-                    (moveOver(temporary, rewrite.target) || fail(outcome, WriteStep::Replace));
+    // crash of the machine could leave an empty file behind the old name. Within the turn no
+    // other writer comes to the temporary file once its handle is closed.
+    bool written = (writeAll(file, bytes, size) || fail(outcome, WriteStep::Write)) &&
+                   (FlushFileBuffers(file) != 0 || fail(outcome, WriteStep::Flush));
+    CloseHandle(file);
+    bool replaced =
+        written && (moveOver(temporary, rewrite.target) || fail(outcome, WriteStep::Replace));
     if (!replaced) {
-        // Still held, so still this writer's own: it goes when the handle closes.
         DeleteFileA(temporary);
     }
-    CloseHandle(file);
     return replaced;
+}
+
+// Cuts off what lies past the bytes just written, when there is anything. A file already as long
+// as them is left alone: Wine sets an end of file that is not before the file's end by writing a
+// zero byte just past it and cutting that off again, and a reader in that moment would find the
+// record one byte too long.
+bool cutAfter(HANDLE file, std::size_t size) {
+    LARGE_INTEGER length{};
+    if (GetFileSizeEx(file, &length) == 0) {
+        return false;
+    }
+    return static_cast<ULONGLONG>(length.QuadPart) <= size || SetEndOfFile(file) != 0;
 }
 
 // The plain write the replace stands in for, without its truncation: the file is opened as it
@@ -190,7 +198,7 @@ bool writeInPlace(const FileRewrite& rewrite, const void* bytes, std::size_t siz
     bool wrote =
         WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) != 0 && written == size;
     bool done = (wrote || fail(outcome, WriteStep::Write)) &&
-                (SetEndOfFile(file) != 0 || fail(outcome, WriteStep::Truncate)) &&
+                (cutAfter(file, size) || fail(outcome, WriteStep::Truncate)) &&
                 (FlushFileBuffers(file) != 0 || fail(outcome, WriteStep::Flush));
     // Nothing is touched until the first byte is written.
     outcome.touched = !done && written > 0;
@@ -204,11 +212,15 @@ bool followLinksAtEnd(const char* path, char (&resolved)[kPathCapacity]) {
 }
 
 FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size_t& count,
-                      FileRewrite& rewrite) {
+                      FileRewrite& rewrite, unsigned waitMilliseconds) {
+    endTurn(rewrite.turn);
     rewrite.exists = false;
     count = 0;
     if (!pathInFolder(path, std::strlen(path), "", rewrite.target)) {
         return refuse(rewrite, WriteStep::Path, ENAMETOOLONG);
+    }
+    if (takeTurn(rewrite.target, waitMilliseconds, rewrite.turn) == Turn::Busy) {
+        return refuse(rewrite, WriteStep::Busy, 0);
     }
     // A plain write can't open a read-only file. The mark is asked for itself: Wine, run by root,
     // maps a file without write permission to it but would still open the file for writing.

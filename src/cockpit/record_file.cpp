@@ -1,51 +1,118 @@
 #include "cockpit/record_file.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-
 #include "cockpit/file_replace.h"
 
 #if defined(_WIN32)
-#include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
 
-// The file functions themselves, without a buffered stream: a record is read in one call, and
-// nothing is allocated for it. An open for reading of a FIFO waits for a writer unless told not
-// to; a regular file reads the same either way. On Windows no open waits (Wine, too, opens a Unix
-// FIFO without waiting).
 #if defined(_WIN32)
-constexpr int kReadingFlags = _O_RDONLY | _O_BINARY;
-#else
-constexpr int kReadingFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-#endif
 
-// Only a regular file holds a record. A FIFO's or a device's read would hold the simulator's
-// thread until something came, or never end (/dev/zero); a folder holds no bytes. On Windows a
-// regular file is a disk file, which under Wine neither a Unix FIFO nor a Unix device is.
-bool isRegularFile(int fd) {
-#if defined(_WIN32)
-    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
-#else
-    struct stat status {};
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-#endif
+// How long an open that another program's handle refuses is tried again: a writer never refuses
+// a reader, but another program may hold the file without sharing it, or a replaced file may
+// still be going.
+constexpr LONGLONG kRetryMicroseconds = 5000;
+
+// Opened sharing everything, so that no writer at work on the file (which holds its temporary
+// file with the right to delete it, or renames it over the file) refuses it. A folder, which
+// refuses it for good, is not tried again.
+HANDLE openForReading(const char* path) {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER now;
+    bool started = false;
+    for (;;) {
+        HANDLE file =
+            CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE ||
+            (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) {
+            return file;
+        }
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            SetLastError(error);
+            return file;
+        }
+        QueryPerformanceCounter(&now);
+        if (!started) {
+            QueryPerformanceFrequency(&frequency);
+            start = now;
+            started = true;
+        }
+        if ((now.QuadPart - start.QuadPart) * 1000000 > kRetryMicroseconds * frequency.QuadPart) {
+            SetLastError(error);
+            return file;
+        }
+        SwitchToThread();
+    }
 }
 
+#else
+
+// An open for reading of a FIFO waits for a writer unless told not to; a regular file reads the
+// same either way.
+constexpr int kReadingFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+#endif
+
 }  // namespace
+
+// The file functions themselves, without a buffered stream: a record is read in one call, and
+// nothing is allocated for it. Only a regular file holds a record: a FIFO's or a device's read
+// would hold the simulator's thread until something came, or never end (/dev/zero); a folder
+// holds no bytes. On Windows a regular file is a disk file, which under Wine neither a Unix FIFO
+// nor a Unix device is (Wine opens a Unix FIFO without waiting).
+#if defined(_WIN32)
+
+FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count) {
+    HANDLE file = openForReading(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Absent
+                                                                              : FileRead::Refused;
+    }
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return FileRead::Refused;
+    }
+    char* into = static_cast<char*>(bytes);
+    count = 0;
+    bool failed = false;
+    // Until the size asked for or the file's end, whichever comes first.
+    while (count < size) {
+        DWORD got{};
+        if (ReadFile(file, into + count, static_cast<DWORD>(size - count), &got, nullptr) == 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        count += got;
+    }
+    CloseHandle(file);
+    return failed ? FileRead::Failed : FileRead::Done;
+}
+
+#else
 
 FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count) {
     int fd = open(path, kReadingFlags);
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? FileRead::Absent : FileRead::Refused;
     }
-    if (!isRegularFile(fd)) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
         return FileRead::Refused;
     }
@@ -60,6 +127,9 @@ FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::siz
     return got < 0 ? FileRead::Failed : FileRead::Done;
 }
 
-bool replaceFileContents(const char* path, const void* bytes, std::size_t size) {
-    return writeFileContents(path, bytes, size).written;
+#endif
+
+bool replaceFileContents(const char* path, const void* bytes, std::size_t size,
+                         unsigned waitMilliseconds) {
+    return writeFileContents(path, bytes, size, waitMilliseconds).written;
 }

@@ -1,5 +1,5 @@
-// Whole-file reads and writes of small records, with the C library's byte-mode file functions.
-// Paths are this machine's own.
+// Whole-file reads and writes of small records, with the system's own file functions. Paths are
+// this machine's own.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,9 @@ enum class FileRead {
 };
 
 // Reads at most `size` bytes from the start of the file into `bytes`; `count` tells how many
-// there were, once the file opened (Done or Failed).
+// there were, once the file opened (Done or Failed). A writer at work on the file never refuses
+// the read, which finds the old record or the new one, whole; on Windows an open that another
+// program refuses is tried again for a few milliseconds before it counts as Refused.
 FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count);
 
 // Makes the file hold exactly these bytes, as a create-or-truncate write would, but in one step:
@@ -22,5 +24,8 @@ FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::siz
 // file keeps its permission bits. An existing file that a plain write could not open for writing
 // (read-only, a folder) is left as it is and the call fails. Where the folder won't let the file
 // be replaced, an existing file is written in place (cockpit/file_replace.h tells what that gives
-// up). On any failure of the replace this writer's temporary file is gone.
-bool replaceFileContents(const char* path, const void* bytes, std::size_t size);
+// up). On any failure of the replace this writer's temporary file is gone. Another writer's turn
+// at the file (cockpit/writer_hold.h) is waited for up to `waitMilliseconds`, after which nothing
+// is written.
+bool replaceFileContents(const char* path, const void* bytes, std::size_t size,
+                         unsigned waitMilliseconds);

@@ -18,6 +18,11 @@ constexpr uint32_t kToggleBeaconLight = 66239;
 constexpr uint32_t kSetSystem66488 = 66488;
 constexpr uint32_t kSetKohlsmanSixteenths = 66040;
 
+// How long a save waits for another writer's turn at the state file (qnst, another simulator)
+// before it gives up: it runs on the simulator's thread, and another writer's turn lasts about as
+// long as one flush to disk.
+constexpr unsigned kSaveWaitMilliseconds = 30;
+
 // The state file's path as this machine's file functions take it; false when there is none.
 bool localStatePath(const char* title, char (&local)[kStatePathCapacity]) {
     StatePath path = stateFilePath(title);
@@ -125,11 +130,14 @@ void saveCockpitState(const char* title) {
         return;
     }
     StateRecord record = freshStateRecord(saveToggle);
-    // Read and written back as one rewrite: the file is opened for reading and writing once, and
-    // what that told of it (its links, its owner and bits) serves the write.
+    // Read and written back as one rewrite, in one turn among the file's writers: the file is
+    // opened for reading and writing once, and what that told of it (its links, its owner and
+    // bits) serves the write. Another writer's turn that lasts past the wait, like a file that
+    // can't be written, is given up without a word.
     FileRewrite rewrite;
     std::size_t bytesRead{};
-    switch (beginRewrite(local, &record, sizeof record, bytesRead, rewrite)) {
+    switch (
+        beginRewrite(local, &record, sizeof record, bytesRead, rewrite, kSaveWaitMilliseconds)) {
         case FileRead::Absent:
             break;
         case FileRead::Done:
@@ -140,7 +148,7 @@ void saveCockpitState(const char* title) {
         case FileRead::Refused:
         case FileRead::Failed:
             // A file is there but what it holds is unknown: a fresh record would lose the
-            // pilot's fields, so it is left as it is.
+            // pilot's fields, so it is left as it is (and the turn ends with the rewrite).
             return;
     }
     record.saveToggle = saveToggle;

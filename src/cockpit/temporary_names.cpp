@@ -20,6 +20,10 @@ bool isSeparator(char c) {
     return std::strchr(kSeparators, c) != nullptr;
 }
 
+// Outside the slot characters, and allowed in a name on Windows.
+constexpr char kLockCharacter = '~';
+constexpr char kSpentLockCharacter = '!';
+
 }  // namespace
 
 std::size_t folderLength(const char* path) {
@@ -43,14 +47,15 @@ bool pathInFolder(const char* folder, std::size_t length, const char* name,
     return true;
 }
 
-bool temporaryPath(const char* target, unsigned slot, char (&out)[kPathCapacity]) {
-    if (slot >= kTemporarySlots) {
-        return false;
-    }
+namespace {
+
+// `~`, the name without its last two characters, and `last`, beside `target`; false when that
+// is too long a path or `target`'s own name.
+bool nameBeside(const char* target, char last, char (&out)[kPathCapacity]) {
     std::size_t folder = folderLength(target);
     std::size_t nameLength = std::strlen(target + folder);
     std::size_t kept = nameLength - std::min<std::size_t>(nameLength, 2);
-    // `~`, the kept characters, the slot character and the terminating zero.
+    // `~`, the kept characters, the last character and the terminating zero.
     if (folder + kept + 3 > sizeof out) {
         return false;
     }
@@ -60,7 +65,21 @@ bool temporaryPath(const char* target, unsigned slot, char (&out)[kPathCapacity]
     *next++ = '~';
     std::memcpy(next, target + folder, kept);
     next += kept;
-    *next++ = kSlotCharacters[slot];
+    *next++ = last;
     *next = '\0';
     return std::strcmp(out, target) != 0;
+}
+
+}  // namespace
+
+bool temporaryPath(const char* target, unsigned slot, char (&out)[kPathCapacity]) {
+    return slot < kTemporarySlots && nameBeside(target, kSlotCharacters[slot], out);
+}
+
+bool lockPath(const char* target, char (&out)[kPathCapacity]) {
+    return nameBeside(target, kLockCharacter, out);
+}
+
+bool spentLockPath(const char* target, char (&out)[kPathCapacity]) {
+    return nameBeside(target, kSpentLockCharacter, out);
 }

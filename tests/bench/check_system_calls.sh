@@ -3,8 +3,8 @@
 # that qn_bench_counts writes: whatever library function a call comes through (a file function,
 # a direct system call, one made inside the C library), the tracer sees it, and nothing of the
 # run outside the event is counted. The hot paths make none; a restore opens, reads and closes
-# its file once; a save makes the calls of the one-step replace and no more, whatever else the
-# folder holds.
+# its file once; a save makes the calls of its turn and of the one-step replace and no more,
+# whatever else the folder holds.
 #   check_system_calls.sh QN_BENCH_COUNTS MODULE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,10 +31,14 @@ for call in openat=200 read=200 close=200; do
         status=1
     fi
 done
-# Read the old record (and what the write must know of the file: that it is one, its owner and
-# bits), create the own temporary file exclusively, lock it and see that it still has its name,
-# write, flush to disk, replace, close.
-save="openat newfstatat read close openat flock newfstatat pwrite64 fsync rename close"
+# Follow the links at the path, take the writers' turn (open or make the lock file, lock its byte,
+# see that it is still the file at its name), read the old record (and what the write must know of
+# the file: that it is one, its owner and bits), look at each of the 36 temporary slots and at the
+# spent lock file's name for a killed save's leftover, create the own temporary file exclusively
+# and look at it, write, flush to disk, replace, close, then remove the lock file while it is held
+# and let go of it.
+slots=$(printf 'newfstatat %.0s' $(seq 37))
+save="readlink openat fcntl newfstatat newfstatat openat newfstatat read close ${slots}openat newfstatat pwrite64 fsync rename close unlink close"
 for others in 0 100 1000; do
     path="save, $others other files"
     line=$(grep "^$path|" <<<"$counts" || true)

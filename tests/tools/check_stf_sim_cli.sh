@@ -109,12 +109,14 @@ interrupt() {
     local signal=$1 who=$2 code=$3
     "$stf_sim" --module "$module" "$scenarios/long_run.stf" >out.txt 2>err.txt &
     local pid=$! target
-    for _ in $(seq 100); do
-        grep -q "^  workdir" out.txt && [ -n "$(ls -A "$TMPDIR")" ] && break
+    # Started once its save has made the state file: a busy machine may take seconds to get there,
+    # and the folder alone (or a writer's lock file in it) comes before the save is done.
+    local saved="$TMPDIR/stf-sim-*/Vornal/TK247/TK-247 Long.qnst"
+    for _ in $(seq 200); do
+        compgen -G "$saved" >/dev/null && break
         sleep 0.1
     done
-    [ -n "$(ls -A "$TMPDIR"/stf-sim-*/Vornal/TK247 2>/dev/null)" ] ||
-        fail "the long run did not start: $(cat out.txt err.txt)"
+    compgen -G "$saved" >/dev/null || fail "the long run did not start: $(cat out.txt err.txt)"
     target=$pid
     if [ "$who" = run ]; then
         target=$(pgrep -P "$pid") || fail "stf-sim has no run process"

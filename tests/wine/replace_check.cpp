@@ -1,9 +1,9 @@
 // The Windows build's one-step replace, and the in-place write it falls back to, against what
-// Windows puts in its way: other writers' temporary files held open, leftovers of killed saves, a
-// state file held open by a reader (for good, or for a moment), the read-only mark, a reader or
-// another writer at the file over and over, no folder, a device, a process without standard
-// input, a path too long; and the save's read of the file. One line per case, with what the
-// writer was told.
+// Windows puts in its way: another writer's turn at the file, leftovers of killed saves in any
+// slot, a state file held open by a reader (for good, or for a moment), the read-only mark, a
+// reader or another writer at the file over and over, no folder, a device, a process without
+// standard input, a path too long; and the save's read of the file. One line per case, with what
+// the writer was told.
 //
 //   replace_check [--wrong-expectation]
 //
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../writer_wait.h"
 #include "cockpit/file_replace.h"
 #include "cockpit/temporary_names.h"
 #include "replace_check_others.h"
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
     writeAll(slotPath(0), pattern(0x70, 81));
     check("more than a record in the first slot", replace(), {true, {file, "~Case.qn0"}});
 
-    // A leftover that somebody has open is not removed from under them; one being deleted takes
-    // its slot until it is gone.
+    // A leftover that somebody has open (sharing its deletion, as every reader here does) goes
+    // once they let go of it; one being deleted takes its slot until it is gone.
     fresh();
     writeAll(kTarget, kOld);
     writeAll(slotPath(0), pattern(0x70, 40));
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool replacedBesideIt = replace();
     CloseHandle(viewer);
-    check("a leftover somebody has open", replacedBesideIt, {true, {file, "~Case.qn0"}});
+    check("a leftover somebody has open", replacedBesideIt, {true, {file}});
     fresh();
     writeAll(kTarget, kOld);
     writeAll(slotPath(0), pattern(0x70, 40));
@@ -82,24 +83,42 @@ int main(int argc, char** argv) {
     CloseHandle(viewer);
     check("a slot whose file is being deleted", replaced, {true, {file}});
 
-    // Every slot held by a writer at work: nowhere to write. One writer done: its slot is free.
+    // Within a turn every slot's file no longer than a record is a leftover: leftovers in every
+    // slot all go, and the file is replaced in one step.
     fresh();
     writeAll(kTarget, kOld);
-    std::vector<HANDLE> writers;
+    for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
+        writeAll(slotPath(slot), pattern(0x70, slot % 2 == 0 ? 0 : 80));
+    }
+    check("leftovers in every slot", replace(), {true, {file}, "in one step"});
+
+    // Every slot taken by a file that is no leftover (longer than a record): nowhere to write.
+    // One slot free again: the save takes it.
+    fresh();
+    writeAll(kTarget, kOld);
     std::vector<std::string> all = {file};
     for (unsigned slot = 0; slot < kTemporarySlots; ++slot) {
-        writers.push_back(holdAsWriter(slotPath(slot)));
+        writeAll(slotPath(slot), pattern(0x70, 81));
         all.push_back(slotPath(slot).substr(sizeof kFolder));
     }
-    check("every slot held by another writer", replace(),
+    check("every slot taken by a file that is no leftover", replace(),
           {true, all, "in place", "SlotsBusy 0, then None 0, there"});
-    CloseHandle(writers.back());
-    writers.pop_back();
+    DeleteFileA(slotPath(kTemporarySlots - 1).c_str());
     all.pop_back();
-    check("every slot but the last held", replace(), {true, all, "in one step"});
-    for (HANDLE writer : writers) {
-        CloseHandle(writer);
-    }
+    check("every slot but the last taken", replace(), {true, all, "in one step"});
+
+    // Another writer's turn at the file: its lock file locked, as a writer at work holds it. The
+    // write waits its bound, then gives up and writes nothing; once the turn ends it goes through.
+    fresh();
+    writeAll(kTarget, kOld);
+    HANDLE otherTurn = holdTheTurn();
+    writeAll(slotPath(0), pattern(0x70, 40));
+    std::printf("        waited %.0f ms for another writer's turn\n",
+                millisecondsOf([] { writeFileContents(kTarget, kNew.data(), 80, 100); }));
+    bool replacedInTurn = readAll(kTarget) == kNew;
+    CloseHandle(otherTurn);
+    check("another writer's turn", replacedInTurn, {false, {file, "~Case.qn0", "~Case.qn~"}});
+    check("that turn over", replace(), {true, {file}, "in one step"});
 
     // A reader holding the file open without sharing its deletion: it can't be replaced while
     // the reader holds it, so after a few tries it is written in place, as a plain write would
@@ -164,23 +183,25 @@ int main(int argc, char** argv) {
     std::size_t count = 999;
     fresh();
     writeAll(kTarget, pattern(0x20, 30));
-    FileRead read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    FileRead read =
+        beginRewrite(kTarget, record.data(), record.size(), count, rewrite, kWriterWait);
     std::vector<char> expected = pattern(0x20, 30);
     expected.resize(80, 0);
     expectThat("the save's read of a short file",
                read == FileRead::Done && count == 30 && record == expected && rewrite.exists,
                "read " + std::to_string(count) + " bytes");
     writeAll(kTarget, pattern(0x20, 100));
-    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite, kWriterWait);
     expectThat("the save's read of a long file",
                read == FileRead::Done && count == 80 && record == pattern(0x20, 80),
                "read " + std::to_string(count) + " bytes");
     DeleteFileA(kTarget);
     count = 999;
-    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite);
+    read = beginRewrite(kTarget, record.data(), record.size(), count, rewrite, kWriterWait);
     expectThat("the save's read of no file",
                read == FileRead::Absent && count == 0 && !rewrite.exists,
                "read " + std::to_string(count) + " bytes");
+    endRewrite(rewrite);
 
     // A device (here the null device, which every folder names) is no file to write.
     fresh();
@@ -200,7 +221,9 @@ int main(int argc, char** argv) {
     check("no folder", replace("replace-check\\no-such-folder\\Case.qnst"),
           {false, {}, nullptr, "None 0, then Create 2"});
 
-    // A reader opening the file again and again: every replace gets through.
+    // A reader opening the file again and again: every replace gets through. A file that any
+    // handle holds open can't be replaced, whatever it shares (so under Wine as on Windows), so
+    // most of them are written in place.
     fresh();
     writeAll(kTarget, kOld);
     int inPlace = 0;

@@ -2,21 +2,19 @@
 
 #include <string>
 
+#include "../writer_wait.h"
+#include "cockpit/record_file.h"
 #include "replace_check_support.h"
 
 // Another program reading the state file over and over, as `qnst show` run in a loop does: each
-// time it holds the file open for a moment, sharing reading and writing but not its deletion.
+// time it holds the file open for a moment, through the restore's own read, which shares
+// everything with the writer.
 volatile LONG readerStops = 0;
 DWORD WINAPI readOverAndOver(void* /*unused*/) {
     while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
-        HANDLE file = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            char record[80];
-            DWORD got = 0;
-            ReadFile(file, record, sizeof record, &got, nullptr);
-            CloseHandle(file);
-        }
+        char record[80];
+        std::size_t count = 0;
+        readFileStart(kTarget, record, sizeof record, count);
     }
     return 0;
 }
@@ -90,7 +88,7 @@ int writtenOfSeven(Reader reader, bool inOneStep) {
                     CreateEventA(nullptr, TRUE, FALSE, nullptr)};
         HANDLE lettingGo = CreateThread(nullptr, 0, letGoAMomentLater, &letGo, 0, nullptr);
         WaitForSingleObject(letGo.running, INFINITE);
-        WriteOutcome outcome = writeFileContents(kTarget, kNew.data(), kNew.size());
+        WriteOutcome outcome = writeFileContents(kTarget, kNew.data(), kNew.size(), kWriterWait);
         WaitForSingleObject(lettingGo, INFINITE);
         CloseHandle(lettingGo);
         CloseHandle(letGo.running);
@@ -103,7 +101,7 @@ int writtenOfSeven(Reader reader, bool inOneStep) {
 volatile LONG otherWriterLost = 0;
 DWORD WINAPI replaceOverAndOver(void* /*unused*/) {
     while (InterlockedCompareExchange(&readerStops, 0, 0) == 0) {
-        if (!replaceFileContents(kTarget, kOld.data(), kOld.size())) {
+        if (!replaceFileContents(kTarget, kOld.data(), kOld.size(), kWriterWait)) {
             InterlockedIncrement(&otherWriterLost);
         }
     }
@@ -117,7 +115,7 @@ int replacesLostBeside(LPTHREAD_START_ROUTINE other, int count, int& inPlace) {
     inPlace = 0;
     for (int i = 0; i < count; ++i) {
         const std::vector<char>& bytes = i % 2 == 0 ? kOld : kNew;
-        WriteOutcome outcome = writeFileContents(kTarget, bytes.data(), bytes.size());
+        WriteOutcome outcome = writeFileContents(kTarget, bytes.data(), bytes.size(), kWriterWait);
         lost += outcome.written ? 0 : 1;
         inPlace += outcome.written && outcome.inPlace ? 1 : 0;
     }

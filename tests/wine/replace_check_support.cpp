@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../writer_wait.h"
 #include "cockpit/temporary_names.h"
 
 namespace {
@@ -23,8 +24,12 @@ HANDLE nextFreeHandle() {
 }
 
 const char* stepName(WriteStep step) {
-    const char* const names[] = {"None", "Path",     "Open",  "NotAFile", "Create", "SlotsBusy",
-                                 "Hold", "KeepBits", "Write", "Truncate", "Flush",  "Replace"};
+    const char* const names[] = {"None",     "Path",      "Open",   "NotAFile", "Create",
+                                 "Busy",     "SlotsBusy", "Hold",   "KeepBits", "Write",
+                                 "Truncate", "Flush",     "Replace"};
+    static_assert(
+        sizeof names / sizeof names[0] == static_cast<std::size_t>(WriteStep::Replace) + 1,
+        "a name for every step");
     return names[static_cast<int>(step)];
 }
 
@@ -86,10 +91,16 @@ std::string slotPath(unsigned slot) {
     return temporaryPath(kTarget, slot, path) ? std::string(path) : std::string();
 }
 
-HANDLE holdAsWriter(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE holdTheTurn() {
+    char lock[kPathCapacity];
+    lockPath(kTarget, lock);
+    HANDLE file = CreateFileA(lock, GENERIC_READ | GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(kTurnByte);
+    LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+    return file;
 }
 
 void fresh() {
@@ -159,7 +170,7 @@ void check(const char* name, bool replaced, const Expected& expected) {
 
 bool replace(const char* path) {
     HANDLE before = nextFreeHandle();
-    WriteOutcome outcome = writeFileContents(path, kNew.data(), kNew.size());
+    WriteOutcome outcome = writeFileContents(path, kNew.data(), kNew.size(), kWriterWait);
     lastLeftAHandle = nextFreeHandle() != before;
     lastHow = !outcome.written ? nullptr : outcome.inPlace ? "in place" : "in one step";
     lastOutcome = outcome;

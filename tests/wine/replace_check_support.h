@@ -23,8 +23,23 @@ void writeAll(const std::string& path, const std::vector<char>& bytes);
 std::vector<std::string> folderNames();
 std::string slotPath(unsigned slot);
 
-// A writer at work: its temporary file created and held as the replace holds its own.
-HANDLE holdAsWriter(const std::string& path);
+// Another writer's turn at the check's state file: its lock file opened and locked as a writer
+// at work holds it. Over when the handle is closed.
+HANDLE holdTheTurn();
+
+// How long `work` took, in milliseconds.
+template <typename Work>
+double millisecondsOf(Work work) {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    return static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
+           static_cast<double>(frequency.QuadPart);
+}
 
 // The folder empty again.
 void fresh();

@@ -18,6 +18,7 @@
 #include "cockpit/state_record.h"
 #include "tools/common/nearest_word.h"
 #include "tools/common/state_fields.h"
+#include "tools/qnst/qnst_write.h"
 
 namespace fs = std::filesystem;
 
@@ -174,73 +175,6 @@ int show(const std::string& path, bool json) {
     return state.sizeOk() ? kDone : kRefused;
 }
 
-// What a step of the write was, for a message that says which one failed.
-std::string stepText(WriteStep step, int error) {
-    std::string text;
-    switch (step) {
-        case WriteStep::None:
-            break;
-        case WriteStep::Path:
-            text = "its path, its links followed, can't be named";
-            break;
-        case WriteStep::Open:
-            text = "it can't be opened for writing";
-            break;
-        case WriteStep::NotAFile:
-            text = "it is not a regular file";
-            break;
-        case WriteStep::Create:
-            text = "its folder takes no new file";
-            break;
-        case WriteStep::SlotsBusy:
-            text = "every temporary file beside it is another writer's at work";
-            break;
-        case WriteStep::Hold:
-            text = "a temporary file beside it can't be locked";
-            break;
-        case WriteStep::KeepBits:
-            text = "a temporary file beside it can't take its permission bits";
-            break;
-        case WriteStep::Write:
-            text = "writing failed";
-            break;
-        case WriteStep::Truncate:
-            text = "cutting it to 80 bytes failed";
-            break;
-        case WriteStep::Flush:
-            text = "flushing it to the disk failed";
-            break;
-        case WriteStep::Replace:
-            text = "its folder won't let it be replaced";
-            break;
-    }
-    return error != 0 ? text + " (" + std::strerror(error) + ")" : text;
-}
-
-// Says what became of the file: replaced in one step (nothing to say), written in place because
-// the replace couldn't be made, or not written, and then whether it is as it was.
-bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    WriteOutcome outcome = writeFileContents(path.c_str(), bytes.data(), bytes.size());
-    std::string replace = stepText(outcome.replaceStep, outcome.replaceError);
-    if (outcome.written) {
-        if (outcome.inPlace) {
-            std::fprintf(stderr, "qnst: %s written in place, not replaced in one step: %s\n",
-                         path.c_str(), replace.c_str());
-        }
-        return true;
-    }
-    std::string why = stepText(outcome.step, outcome.error);
-    if (outcome.inPlace) {
-        why =
-            "it can't be replaced in one step, as " + replace + ", nor written in place, as " + why;
-    }
-    const char* now = outcome.touched   ? "it may hold part of the new record"
-                      : outcome.existed ? "it is unchanged"
-                                        : "no file was made";
-    std::fprintf(stderr, "qnst: can't write %s: %s; %s\n", path.c_str(), why.c_str(), now);
-    return false;
-}
-
 int create(const std::string& path, bool force) {
     std::error_code failed;
     fs::file_status status = fs::status(path, failed);
@@ -261,16 +195,41 @@ int create(const std::string& path, bool force) {
     StateRecord record = freshStateRecord(0);
     std::vector<uint8_t> bytes(sizeof record);
     std::memcpy(bytes.data(), &record, sizeof record);
-    return write(path, bytes) ? kDone : kRefused;
+    return writeRecord(path, bytes) ? kDone : kRefused;
 }
 
+// The read, the change and the write are one turn among the file's writers: a save of the
+// simulator's module or another qnst waits for it, or it for them, and neither loses the other's
+// fields.
 int set(const std::string& path, const std::vector<std::string>& assignments, bool allowNonfinite) {
-    StateBytes state;
-    std::string problem;
-    if (!readState(path, state, problem)) {
+    std::string problem = whyNotAFile(path);
+    if (!problem.empty()) {
         std::fprintf(stderr, "qnst: can't read %s: %s\n", path.c_str(), problem.c_str());
         return kRefused;
     }
+    StateBytes state;
+    // One byte more than a record tells a file that is too long, whatever file_size says.
+    state.bytes.assign(kStateRecordSize + 1, 0);
+    std::size_t count = 0;
+    FileRewrite rewrite;
+    switch (beginRewrite(path.c_str(), state.bytes.data(), state.bytes.size(), count, rewrite,
+                         kQnstWaitMilliseconds)) {
+        case FileRead::Done:
+            break;
+        case FileRead::Absent:
+            std::fprintf(stderr, "qnst: can't read %s: no such file\n", path.c_str());
+            return kRefused;
+        case FileRead::Refused:
+            reportRefusal(path, rewrite);
+            return kRefused;
+        case FileRead::Failed:
+            std::fprintf(stderr, "qnst: can't read %s: reading it failed part way\n", path.c_str());
+            return kRefused;
+    }
+    std::error_code failed;
+    std::uintmax_t size = fs::file_size(path, failed);
+    state.size = failed || (count > kStateRecordSize && size <= kStateRecordSize) ? count : size;
+    state.bytes.resize(count > kStateRecordSize ? kStateRecordSize : count);
     if (!state.sizeOk()) {
         std::fprintf(stderr, "qnst: %s holds %ju bytes, not 80; nothing changed\n", path.c_str(),
                      state.size);
@@ -288,7 +247,9 @@ int set(const std::string& path, const std::vector<std::string>& assignments, bo
         }
         return kRefused;
     }
-    return write(path, state.bytes) ? kDone : kRefused;
+    return reportWrite(path, completeRewrite(rewrite, state.bytes.data(), state.bytes.size()))
+               ? kDone
+               : kRefused;
 }
 
 int run(int argc, char** argv) {
