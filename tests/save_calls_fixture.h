@@ -27,6 +27,8 @@ inline constexpr char kStateFile[] = "Vornal/TK247/TK-247 Calls.qnst";
 inline constexpr char kLeftover[] = "Vornal/TK247/~TK-247 Calls.qn0";
 inline constexpr char kFarLeftover[] = "Vornal/TK247/~TK-247 Calls.qnz";
 inline constexpr char kLockFile[] = "Vornal/TK247/~TK-247 Calls.qn~";
+// A group that no new file of the test's gets, for a state file that must keep it.
+inline constexpr gid_t kAnotherGroup = 1234;
 
 // What is in the folder before the save.
 enum class Start {
@@ -35,6 +37,7 @@ enum class Start {
     FileAndLeftover,            // a killed save's temporary file in the first slot
     FileAndFarLeftover,         // and in the last slot, which no save ever needs to take
     FileWithBitsTheUmaskTakes,  // mode 0666, which a new file under the umask 022 does not get
+    FileOfAnotherGroup,         // a group the writer's new file does not get (root only)
     FileInClosedFolder,         // the folder takes no new file
     LongerFileInClosedFolder,   // and the file is longer than a record
 };
@@ -85,6 +88,9 @@ class SaveCallsTest : public ::testing::Test {
         }
         if (start == Start::FileWithBitsTheUmaskTakes) {
             std::filesystem::permissions(kStateFile, std::filesystem::perms(0666));
+        }
+        if (start == Start::FileOfAnotherGroup) {
+            EXPECT_EQ(chown(kStateFile, static_cast<uid_t>(-1), kAnotherGroup), 0);
         }
         // Root's creations aren't stopped by the folder's bits: the interposer refuses them.
         interposer.refuseCreation =

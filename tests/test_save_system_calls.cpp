@@ -5,6 +5,7 @@
 // the lock file goes unless its own removal is what failed.
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -131,6 +132,21 @@ const SaveCase kSaveCases[] = {
               {"rename", W},
               {"close", W}},
              kTurnEnds})},
+    // A group the new file did not get is given to it; where it can't be, the file is written
+    // in place, keeping its group.
+    {"group_to_keep", Start::FileOfAnotherGroup,
+     joined({turnOnTheLockFile(),
+             readTheRecord(),
+             sweep(),
+             {{"open", W},
+              {"fstat", W},
+              {"fchown", W},
+              {"fchmod", W},
+              {"pwrite", K},
+              {"fsync", K},
+              {"rename", W},
+              {"close", W}},
+             kTurnEnds})},
     // No temporary file: the file is written in place. A flush that fails leaves the new record
     // there, but the save does not claim it.
     {"in_place", Start::FileInClosedFolder,
@@ -155,6 +171,12 @@ const SaveCase kSaveCases[] = {
              {{"close", W}}})},
 };
 
+gid_t groupOf(const char* path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path, &status), 0);
+    return status.st_gid;
+}
+
 void PrintTo(const SaveCase& saveCase, std::ostream* out) {
     *out << saveCase.name;
 }
@@ -163,6 +185,9 @@ class SaveSystemCallTest : public SaveCallsTest, public ::testing::WithParamInte
 
 TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
     const SaveCase& c = GetParam();
+    if (c.start == Start::FileOfAnotherGroup && geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file a group it is not a member of";
+    }
     std::vector<std::string> names;
     for (const Call& call : c.calls) {
         names.emplace_back(call.name);
@@ -174,6 +199,7 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
     ASSERT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
 
     const fs::perms bits = fs::status(kStateFile).permissions();
+    const gid_t group = groupOf(kStateFile);
     std::vector<char> newStart = written;
     newStart.insert(newStart.end(), tail.begin(), tail.end());
 
@@ -198,6 +224,7 @@ TEST_P(SaveSystemCallTest, EveryCallOfASaveFailingInTurn) {
         if (call.whenItFails == Outcome::Written) {
             EXPECT_EQ(readAll(kStateFile), written);
             EXPECT_EQ(fs::status(kStateFile).permissions(), bits);
+            EXPECT_EQ(groupOf(kStateFile), group);
         } else if (call.whenItFails == Outcome::NewStart) {
             EXPECT_EQ(readAll(kStateFile), newStart);
         } else if (c.start != Start::NoFile) {

@@ -64,6 +64,7 @@ TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
 // what kept the replace from being made.
 enum class Before {
     File,
+    FileOfAnotherGroup,  // a group no new file of the test's gets (root only)
     ClosedFolder,
     LongerInClosedFolder,
     Fifo,
@@ -167,6 +168,20 @@ const OutcomeCase kOutcomeCases[] = {
      Before::File,
      false,
      {true, true, false, kNone, 0, WriteStep::Replace, EIO, true}},
+    {"the temporary file can't be given the file's group",
+     "fchown",
+     0,
+     1,
+     Before::FileOfAnotherGroup,
+     false,
+     {true, true, false, kNone, 0, WriteStep::KeepOwner, EIO, true}},
+    {"the temporary file can't be given the file's bits",
+     "fchmod",
+     0,
+     1,
+     Before::FileOfAnotherGroup,
+     false,
+     {true, true, false, kNone, 0, WriteStep::KeepBits, EIO, true}},
     {"in place",
      nullptr,
      0,
@@ -246,7 +261,12 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
     int fifoReader = -1;
     for (const OutcomeCase& c : kOutcomeCases) {
         SCOPED_TRACE(c.name);
-        auto prepare = [&c, &old, &fifoReader] {
+        const bool anotherGroup = c.before == Before::FileOfAnotherGroup;
+        if (anotherGroup && geteuid() != 0) {
+            // Only root can give the file a group that is not the writer's.
+            continue;
+        }
+        auto prepare = [&c, &old, &fifoReader, anotherGroup] {
             fs::remove_all("Vornal/TK247");
             fs::create_directories("Vornal/TK247");
             interposer = Interposer{};
@@ -261,7 +281,7 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
                 }
                 return;
             }
-            interposer.refuseCreation = c.before != Before::File;
+            interposer.refuseCreation = c.before != Before::File && !anotherGroup;
             if (c.before == Before::NoFileInClosedFolder) {
                 return;
             }
@@ -270,6 +290,9 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
                 bytes.resize(100, 'x');
             }
             writeAll(kStateFile, bytes);
+            if (anotherGroup) {
+                ASSERT_EQ(chown(kStateFile, static_cast<uid_t>(-1), 1234), 0);
+            }
         };
         prepare();
         interposer.writeLimit = c.writeLimit;

@@ -19,7 +19,8 @@
 //
 // When the replace can't be made (the folder takes no new file, or won't let the old one be
 // replaced: a sticky folder and someone else's file, a reader on Windows that keeps holding it
-// without sharing its deletion, every slot taken by a file that is no leftover), a file that a
+// without sharing its deletion, every slot taken by a file that is no leftover, a file whose owner
+// and group this writer can't give its temporary file), a file that a
 // plain write could open is written in place instead, flushed to disk. That gives up what the
 // replace guarantees: a kill or a crash in the middle can leave a torn record, and a reader can
 // see one half-written.
@@ -34,6 +35,7 @@ enum class WriteStep : unsigned char {
     Busy,       // another writer kept its turn at the file for all of the wait
     SlotsBusy,  // every temporary slot is taken by a file that is no leftover
     Hold,       // the temporary file can't be looked at
+    KeepOwner,  // the temporary file can't be given the file's owner and group
     KeepBits,   // the temporary file can't be given the file's permission bits
     Write,      // writing the bytes failed
     Truncate,   // cutting a longer file to the bytes failed

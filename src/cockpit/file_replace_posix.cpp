@@ -88,17 +88,27 @@ Creation createAndHold(const char* temporary, mode_t mode, int& fd, Attempt& att
     return Creation::Failed;
 }
 
-// A plain write keeps the file's owner and permission bits; a new file of a writer who owns the
-// old one already has them unless the umask took some. Only root may give a file away: for anyone
-// else the file becomes the writer's, with the old bits all the same.
-bool keepOwnerAndBits(int fd, const FileRewrite& old, const struct stat& now) {
-    if (now.st_uid != old.owner || now.st_gid != old.group) {
-        // A change of owner also clears the set-user and set-group bits: they are set again below.
-        [[maybe_unused]] int refusedUnlessRoot = fchown(fd, old.owner, old.group);
+// A plain write keeps the file's owner, group and permission bits; a new file of a writer who
+// owns the old one already has them unless the umask took some, or the writer's primary group is
+// not the file's. Only root may give a file away, and a writer may give it only a group it is a
+// member of: where the new file can't be given what the old one had, the replace would take the
+// file from its owner (a member of its group who saves it shuts the owner out), so it is not made.
+WriteStep keepOwnerAndBits(int fd, const FileRewrite& old, const struct stat& now) {
+    bool ownerDiffers = now.st_uid != old.owner;
+    bool groupDiffers = now.st_gid != old.group;
+    if (ownerDiffers || groupDiffers) {
+        // Only what differs is asked for: a writer may keep its own file whatever group it gives.
+        uid_t owner = ownerDiffers ? static_cast<uid_t>(old.owner) : static_cast<uid_t>(-1);
+        gid_t group = groupDiffers ? static_cast<gid_t>(old.group) : static_cast<gid_t>(-1);
+        if (fchown(fd, owner, group) != 0) {
+            return WriteStep::KeepOwner;
+        }
+        // A change of owner or group may clear the set-user and set-group bits: they are set
+        // again below.
     } else if ((now.st_mode & 07777) == old.mode) {
-        return true;
+        return WriteStep::None;
     }
-    return fchmod(fd, old.mode) == 0;
+    return fchmod(fd, old.mode) == 0 ? WriteStep::None : WriteStep::KeepBits;
 }
 
 // Writes the bytes at the file's start, all of them unless a write fails; returns how many went.
@@ -114,6 +124,19 @@ std::size_t writeAtStart(int fd, const void* bytes, std::size_t size) {
         }
     }
     return written;
+}
+
+// The temporary file's bytes written and flushed to disk, then renamed over the file; the step
+// that failed, with errno saying why.
+WriteStep writeFlushAndRename(int fd, const void* bytes, std::size_t size, const char* temporary,
+                              const char* target) {
+    if (writeAtStart(fd, bytes, size) != size) {
+        return WriteStep::Write;
+    }
+    if (fsync(fd) != 0) {
+        return WriteStep::Flush;
+    }
+    return std::rename(temporary, target) == 0 ? WriteStep::None : WriteStep::Replace;
 }
 
 }  // namespace
@@ -141,15 +164,10 @@ bool replaceInOneStep(const FileRewrite& rewrite, const void* bytes, std::size_t
     }
     // Written data must reach the disk before the temporary file replaces the old one, or a
     // crash of the machine could leave an empty file behind the old name.
-    WriteStep failed = WriteStep::None;
-    if (rewrite.exists && !keepOwnerAndBits(fd, rewrite, attempt.held)) {
-        failed = WriteStep::KeepBits;
-    } else if (writeAtStart(fd, bytes, size) != size) {
-        failed = WriteStep::Write;
-    } else if (fsync(fd) != 0) {
-        failed = WriteStep::Flush;
-    } else if (std::rename(temporary, rewrite.target) != 0) {
-        failed = WriteStep::Replace;
+    WriteStep failed =
+        rewrite.exists ? keepOwnerAndBits(fd, rewrite, attempt.held) : WriteStep::None;
+    if (failed == WriteStep::None) {
+        failed = writeFlushAndRename(fd, bytes, size, temporary, rewrite.target);
     }
     outcome.step = failed;
     outcome.error = failed == WriteStep::None ? 0 : errno;

@@ -24,9 +24,9 @@ HANDLE nextFreeHandle() {
 }
 
 const char* stepName(WriteStep step) {
-    const char* const names[] = {"None",     "Path",      "Open",   "NotAFile", "Create",
-                                 "Busy",     "SlotsBusy", "Hold",   "KeepBits", "Write",
-                                 "Truncate", "Flush",     "Replace"};
+    const char* const names[] = {"None",  "Path",      "Open",  "NotAFile",  "Create",
+                                 "Busy",  "SlotsBusy", "Hold",  "KeepOwner", "KeepBits",
+                                 "Write", "Truncate",  "Flush", "Replace"};
     static_assert(
         sizeof names / sizeof names[0] == static_cast<std::size_t>(WriteStep::Replace) + 1,
         "a name for every step");

@@ -32,6 +32,9 @@ std::string stepText(WriteStep step, int error) {
         case WriteStep::Hold:
             text = "a temporary file beside it can't be looked at";
             break;
+        case WriteStep::KeepOwner:
+            text = "a temporary file beside it can't be given its owner and group";
+            break;
         case WriteStep::KeepBits:
             text = "a temporary file beside it can't take its permission bits";
             break;
