@@ -246,20 +246,5 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
         return refuse(rewrite, WriteStep::NotAFile, 0);
     }
     rewrite.exists = true;
-    char* into = static_cast<char*>(bytes);
-    bool failed = false;
-    // Until the size asked for or the file's end, whichever comes first.
-    while (count < size) {
-        DWORD got{};
-        if (ReadFile(file, into + count, static_cast<DWORD>(size - count), &got, nullptr) == 0) {
-            failed = true;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        count += got;
-    }
-    CloseHandle(file);
-    return failed ? FileRead::Failed : FileRead::Done;
+    return readOpenFileStart(file, bytes, size, count);
 }

@@ -74,17 +74,8 @@ constexpr int kReadingFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // nor a Unix device is (Wine opens a Unix FIFO without waiting).
 #if defined(_WIN32)
 
-FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count) {
-    HANDLE file = openForReading(path);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Absent
-                                                                              : FileRead::Refused;
-    }
-    if (GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
-        return FileRead::Refused;
-    }
+FileRead readOpenFileStart(void* handle, void* bytes, std::size_t size, std::size_t& count) {
+    HANDLE file = static_cast<HANDLE>(handle);
     char* into = static_cast<char*>(bytes);
     count = 0;
     bool failed = false;
@@ -102,6 +93,20 @@ FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::siz
     }
     CloseHandle(file);
     return failed ? FileRead::Failed : FileRead::Done;
+}
+
+FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count) {
+    HANDLE file = openForReading(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Absent
+                                                                              : FileRead::Refused;
+    }
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return FileRead::Refused;
+    }
+    return readOpenFileStart(file, bytes, size, count);
 }
 
 #else

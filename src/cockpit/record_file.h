@@ -18,6 +18,12 @@ enum class FileRead {
 // program refuses is tried again for a few milliseconds before it counts as Refused.
 FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::size_t& count);
 
+#if defined(_WIN32)
+// The same from a file already open for reading (its HANDLE), which is closed afterwards; Done or
+// Failed.
+FileRead readOpenFileStart(void* handle, void* bytes, std::size_t size, std::size_t& count);
+#endif
+
 // Makes the file hold exactly these bytes, as a create-or-truncate write would, but in one step:
 // they are written to a temporary file of this writer's own beside the file, which then replaces
 // it. A symbolic link is followed: the file it names is replaced, the link stays. The replaced
