@@ -25,6 +25,7 @@ add_library(qn_state_format STATIC
     src/cockpit/state_record.cpp
     src/cockpit/temporary_names.cpp
     src/cockpit/title_names.cpp
+    src/cockpit/writer_hold.cpp
 )
 if(WIN32)
     target_sources(qn_state_format PRIVATE src/cockpit/file_replace_windows.cpp

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "cockpit/writer_hold.h"
+#include "cockpit/writer_lock.h"
 
 namespace {
 
@@ -80,13 +81,7 @@ Open openToLock(const char* path, bool isLockFile, int& fd) {
     return errno == ENOENT || errno == ENOTDIR ? Open::Missing : Open::Refused;
 }
 
-// What came of locking one file.
-enum class Locking {
-    Taken,
-    Busy,
-    NoFile,   // it can't be opened (or made) for locking, or it is no regular file
-    NoLocks,  // the file system keeps no locks
-};
+}  // namespace
 
 // Locks the file at `path` (the lock file, or the file itself), waiting while another writer
 // holds it, until it is locked and still the file at that name.
@@ -125,36 +120,6 @@ Locking lockAt(const char* path, bool isLockFile, unsigned waitMilliseconds, Wri
             return Locking::Busy;
         }
     }
-}
-
-}  // namespace
-
-WriterHold::~WriterHold() {
-    endTurn(*this);
-}
-
-Turn takeTurn(const char* target, unsigned waitMilliseconds, WriterHold& hold) {
-    endTurn(hold);
-    Locking locking = Locking::NoFile;
-    if (lockPath(target, hold.lock)) {
-        locking = lockAt(hold.lock, true, waitMilliseconds, hold);
-    }
-    // Only where there is no lock file to be had is the file itself the one locked: every writer
-    // that can't make one locks it, and a writer that found locks refused on the lock file finds
-    // them refused there too.
-    if (locking == Locking::NoFile) {
-        locking = lockAt(target, false, waitMilliseconds, hold);
-    }
-    switch (locking) {
-        case Locking::Taken:
-            return Turn::Taken;
-        case Locking::Busy:
-            return Turn::Busy;
-        case Locking::NoFile:
-        case Locking::NoLocks:
-            break;
-    }
-    return Turn::NoLock;
 }
 
 void endTurn(WriterHold& hold) {

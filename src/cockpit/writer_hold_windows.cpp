@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cockpit/writer_hold.h"
+#include "cockpit/writer_lock.h"
 
 namespace {
 
@@ -76,14 +77,6 @@ Open openToLock(const char* path, bool isLockFile, HANDLE& file) {
     return isLockFile && there && error == ERROR_ACCESS_DENIED ? Open::Pending : Open::Refused;
 }
 
-// What came of locking one file.
-enum class Locking {
-    Taken,
-    Busy,
-    NoFile,   // it can't be opened (or made) for locking, or it is no regular file
-    NoLocks,  // the file system keeps no locks
-};
-
 // Whether the locked file is still the one at `path`: the writer before may have removed it or
 // renamed it away at the end of its turn, and another made a new one.
 bool stillThere(const char* path, const BY_HANDLE_FILE_INFORMATION& held) {
@@ -103,6 +96,8 @@ bool stillThere(const char* path, const BY_HANDLE_FILE_INFORMATION& held) {
     CloseHandle(named);
     return same;
 }
+
+}  // namespace
 
 // Locks the file at `path` (the lock file, or the file itself), waiting while another writer
 // holds it, until it is locked and still has its name.
@@ -147,36 +142,6 @@ Locking lockAt(const char* path, bool isLockFile, unsigned waitMilliseconds, Wri
             return Locking::Busy;
         }
     }
-}
-
-}  // namespace
-
-WriterHold::~WriterHold() {
-    endTurn(*this);
-}
-
-Turn takeTurn(const char* target, unsigned waitMilliseconds, WriterHold& hold) {
-    endTurn(hold);
-    Locking locking = Locking::NoFile;
-    if (lockPath(target, hold.lock)) {
-        locking = lockAt(hold.lock, true, waitMilliseconds, hold);
-    }
-    // Only where there is no lock file to be had is the file itself the one locked: every writer
-    // that can't make one locks it, and a writer that found locks refused on the lock file finds
-    // them refused there too.
-    if (locking == Locking::NoFile) {
-        locking = lockAt(target, false, waitMilliseconds, hold);
-    }
-    switch (locking) {
-        case Locking::Taken:
-            return Turn::Taken;
-        case Locking::Busy:
-            return Turn::Busy;
-        case Locking::NoFile:
-        case Locking::NoLocks:
-            break;
-    }
-    return Turn::NoLock;
 }
 
 void endTurn(WriterHold& hold) {
