@@ -189,6 +189,8 @@ TEST_F(FileReplaceTest, RootKeepsTheFilesOwner) {
     } cases[] = {
         {"someone else's", 65534, 65534, 0644, false},
         {"someone else's, set-user and set-group", 65534, 65534, 06755, false},
+        {"someone else's, of root's own group", 65534, 0, 0644, false},
+        {"root's, of someone else's group", 0, 65534, 0644, false},
         {"root's, in a folder whose group new files take", 0, 0, 0644, true},
     };
     for (const auto& c : cases) {
