@@ -16,6 +16,7 @@
 #include "file_bytes.h"
 #include "save_call_interposer.h"
 #include "working_folder.h"
+#include "write_outcome_cases.h"
 #include "writer_wait.h"
 
 namespace fs = std::filesystem;
@@ -59,207 +60,13 @@ TEST(ReplaceSystemCallTest, ClaimsSuccessExactlyWhenTheNewBytesAreThere) {
     interposer = Interposer{};
 }
 
-// What a writer is told of each failure, as qnst tells it on: whether the file holds the new
-// bytes, whether they went in place and may be there in part, which step failed and why, and
-// what kept the replace from being made.
-enum class Before {
-    File,
-    FileOfAnotherGroup,  // a group no new file of the test's gets (root only)
-    ClosedFolder,
-    LongerInClosedFolder,
-    Fifo,
-    FifoSomebodyReads,
-    NoFileInClosedFolder,
-};
-
-struct OutcomeCase {
-    const char* name;
-    const char* call;  // the call that fails (nullptr: none), with EIO
-    std::size_t writeLimit;
-    int occurrence;  // which of the calls of that name, from 1
-    Before before;
-    bool swapForFifo;  // the file becomes a FIFO with a reader just before the call
-    WriteOutcome expected;
-};
-
-constexpr WriteStep kNone = WriteStep::None;
-const OutcomeCase kOutcomeCases[] = {
-    {"no file, and a folder that takes none",
-     nullptr,
-     0,
-     0,
-     Before::NoFileInClosedFolder,
-     false,
-     {false, false, false, WriteStep::Create, EACCES, kNone, 0, false}},
-    {"replaced",
-     nullptr,
-     0,
-     0,
-     Before::File,
-     false,
-     {true, false, false, kNone, 0, kNone, 0, true}},
-    {"the file can't be opened",
-     "open",
-     0,
-     2,
-     Before::File,
-     false,
-     {false, false, false, WriteStep::Open, EIO, kNone, 0, true}},
-    {"the file can't be looked at",
-     "fstat",
-     0,
-     2,
-     Before::File,
-     false,
-     {false, false, false, WriteStep::Open, EIO, kNone, 0, true}},
-    {"a FIFO",
-     nullptr,
-     0,
-     0,
-     Before::Fifo,
-     false,
-     {false, false, false, WriteStep::NotAFile, 0, kNone, 0, true}},
-    {"no temporary file can be made",
-     "open",
-     0,
-     3,
-     Before::File,
-     false,
-     {true, true, false, kNone, 0, WriteStep::Create, EIO, true}},
-    {"no lock file can be made: the file itself is locked",
-     "open",
-     0,
-     1,
-     Before::File,
-     false,
-     {true, false, false, kNone, 0, kNone, 0, true}},
-    {"the file system keeps no locks: no turn, and the write goes on",
-     "fcntl",
-     0,
-     1,
-     Before::File,
-     false,
-     {true, false, false, kNone, 0, kNone, 0, true}},
-    {"the temporary file can't be looked at",
-     "fstat",
-     0,
-     3,
-     Before::File,
-     false,
-     {true, true, false, kNone, 0, WriteStep::Hold, EIO, true}},
-    {"writing the temporary file fails",
-     "pwrite",
-     0,
-     1,
-     Before::File,
-     false,
-     {false, false, false, WriteStep::Write, EIO, kNone, 0, true}},
-    {"flushing the temporary file fails",
-     "fsync",
-     0,
-     1,
-     Before::File,
-     false,
-     {false, false, false, WriteStep::Flush, EIO, kNone, 0, true}},
-    {"the temporary file can't replace the file",
-     "rename",
-     0,
-     1,
-     Before::File,
-     false,
-     {true, true, false, kNone, 0, WriteStep::Replace, EIO, true}},
-    {"the temporary file can't be given the file's group",
-     "fchown",
-     0,
-     1,
-     Before::FileOfAnotherGroup,
-     false,
-     {true, true, false, kNone, 0, WriteStep::KeepOwner, EIO, true}},
-    {"the temporary file can't be given the file's bits",
-     "fchmod",
-     0,
-     1,
-     Before::FileOfAnotherGroup,
-     false,
-     {true, true, false, kNone, 0, WriteStep::KeepBits, EIO, true}},
-    {"in place",
-     nullptr,
-     0,
-     0,
-     Before::ClosedFolder,
-     false,
-     {true, true, false, kNone, 0, WriteStep::Create, EACCES, true}},
-    {"in place, the file can't be opened",
-     "open",
-     0,
-     5,
-     Before::ClosedFolder,
-     false,
-     {false, true, false, WriteStep::Open, EIO, WriteStep::Create, EACCES, true}},
-    {"in place, the file can't be looked at",
-     "fstat",
-     0,
-     3,
-     Before::ClosedFolder,
-     false,
-     {false, true, false, WriteStep::Open, EIO, WriteStep::Create, EACCES, true}},
-    {"in place, a FIFO has come to the path",
-     "open",
-     0,
-     5,
-     Before::ClosedFolder,
-     true,
-     {false, true, false, WriteStep::NotAFile, 0, WriteStep::Create, EACCES, true}},
-    {"in place, the write fails at once",
-     "pwrite",
-     0,
-     1,
-     Before::ClosedFolder,
-     false,
-     {false, true, false, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
-    {"in place, the write is cut short",
-     "pwrite",
-     40,
-     2,
-     Before::ClosedFolder,
-     false,
-     {false, true, true, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
-    {"a FIFO somebody reads",
-     nullptr,
-     0,
-     0,
-     Before::FifoSomebodyReads,
-     false,
-     {false, false, false, WriteStep::NotAFile, 0, kNone, 0, true}},
-    {"in place, the write stops after its first byte",
-     "pwrite",
-     1,
-     2,
-     Before::ClosedFolder,
-     false,
-     {false, true, true, WriteStep::Write, EIO, WriteStep::Create, EACCES, true}},
-    {"in place, cutting a longer file fails",
-     "ftruncate",
-     0,
-     1,
-     Before::LongerInClosedFolder,
-     false,
-     {false, true, true, WriteStep::Truncate, EIO, WriteStep::Create, EACCES, true}},
-    {"in place, the flush fails",
-     "fsync",
-     0,
-     1,
-     Before::ClosedFolder,
-     false,
-     {false, true, true, WriteStep::Flush, EIO, WriteStep::Create, EACCES, true}},
-};
-
 TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
     WorkingFolder workingFolder{"replace-outcomes"};
     const std::vector<char> old = pattern(0x10);
     const std::vector<char> replacement = pattern(0x40);
     int fifoReader = -1;
-    for (const OutcomeCase& c : kOutcomeCases) {
+    for (std::size_t row = 0; row < kOutcomeCaseCount; ++row) {
+        const OutcomeCase& c = kOutcomeCases[row];
         SCOPED_TRACE(c.name);
         const bool anotherGroup = c.before == Before::FileOfAnotherGroup;
         if (anotherGroup && geteuid() != 0) {
@@ -281,13 +88,17 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
                 }
                 return;
             }
-            interposer.refuseCreation = c.before != Before::File && !anotherGroup;
+            interposer.refuseCreation =
+                c.before != Before::File && c.before != Before::ShorterFile && !anotherGroup;
             if (c.before == Before::NoFileInClosedFolder) {
                 return;
             }
             std::vector<char> bytes = old;
             if (c.before == Before::LongerInClosedFolder) {
                 bytes.resize(100, 'x');
+            } else if (c.before == Before::ShorterFile ||
+                       c.before == Before::ShorterInClosedFolder) {
+                bytes.resize(40);
             }
             writeAll(kStateFile, bytes);
             if (anotherGroup) {
@@ -315,6 +126,7 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
             ASSERT_NE(interposer.failAt, 0u) << "no such call";
         }
         interposer.writeLimit = c.writeLimit;
+        interposer.error = c.error;
         if (c.swapForFifo) {
             interposer.actAt = interposer.failAt;
             interposer.failAt = 0;

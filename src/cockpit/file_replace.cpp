@@ -1,17 +1,35 @@
 #include "cockpit/file_replace.h"
 
+#include <cerrno>
+
 #include "cockpit/file_replace_steps.h"
 
 namespace {
+
+bool diskFull(int error) {
+#if defined(EDQUOT)
+    return error == ENOSPC || error == EDQUOT;
+#else
+    return error == ENOSPC;
+#endif
+}
+
+// Whether the file is written in place once the replace has failed (cockpit/file_replace.h).
+bool inPlaceAfter(const WriteOutcome& failed, const FileRewrite& rewrite, std::size_t size) {
+    if (!rewrite.exists) {
+        return false;
+    }
+    if (diskFull(failed.error)) {
+        return rewrite.length >= size;
+    }
+    return failed.step != WriteStep::Write && failed.step != WriteStep::Flush;
+}
 
 WriteOutcome rewriteWithinTurn(const FileRewrite& rewrite, const void* bytes, std::size_t size) {
     WriteOutcome outcome{};
     outcome.existed = rewrite.exists;
     outcome.written = replaceInOneStep(rewrite, bytes, size, outcome);
-    // A write or a flush that fails says the disk is in trouble: the old file is better kept whole
-    // than written over in place.
-    if (outcome.written || !rewrite.exists || outcome.step == WriteStep::Write ||
-        outcome.step == WriteStep::Flush) {
+    if (outcome.written || !inPlaceAfter(outcome, rewrite, size)) {
         return outcome;
     }
     outcome.replaceStep = outcome.step;

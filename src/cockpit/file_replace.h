@@ -20,10 +20,14 @@
 // When the replace can't be made (the folder takes no new file, or won't let the old one be
 // replaced: a sticky folder and someone else's file, a reader on Windows that keeps holding it
 // without sharing its deletion, every slot taken by a file that is no leftover, a file whose owner
-// and group this writer can't give its temporary file), a file that a
-// plain write could open is written in place instead, flushed to disk. That gives up what the
-// replace guarantees: a kill or a crash in the middle can leave a torn record, and a reader can
-// see one half-written.
+// and group this writer can't give its temporary file), a file that a plain write could open is
+// written in place instead, flushed to disk. A disk that is full, whichever of the replace's calls
+// finds it out (no inode for the temporary file, no block for its bytes, no room for a name in the
+// folder), is one such refusal: the file is written in place when its own bytes can take the
+// record, so that the write needs nothing more from the disk; a shorter file stays whole. Any other
+// failure of a write or a flush says the disk itself is in trouble, and the old file is better kept
+// whole than written over. The write in place gives up what the replace guarantees: a kill or a
+// crash in the middle can leave a torn record, and a reader can see one half-written.
 
 // The step of a write that failed, or that kept the one-step replace from being made.
 enum class WriteStep : unsigned char {
@@ -59,6 +63,7 @@ struct WriteOutcome {
 struct FileRewrite {
     char target[kPathCapacity];   // the file itself: the path with the links at its end followed
     bool exists;                  // a regular file was there, and it opened for writing
+    std::size_t length;           // its length in bytes, as it was read
     unsigned owner, group, mode;  // its owner, group and permission bits (Linux)
     WriteStep refusal;            // when the read was refused: why
     int refusalError;

@@ -221,6 +221,7 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
                       FileRewrite& rewrite, unsigned waitMilliseconds) {
     endTurn(rewrite.turn);
     rewrite.exists = false;
+    rewrite.length = 0;
     count = 0;
     // A link: the file it names is the one rewritten, and the link stays. The turn is that
     // file's.
@@ -256,6 +257,7 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
         return refuse(rewrite, known ? WriteStep::NotAFile : WriteStep::Open, error);
     }
     rewrite.exists = true;
+    rewrite.length = static_cast<std::size_t>(status.st_size);
     rewrite.owner = status.st_uid;
     rewrite.group = status.st_gid;
     rewrite.mode = status.st_mode & 07777;

@@ -16,6 +16,10 @@ constexpr LONGLONG kRetryMicroseconds = 2000;
 // A writer's own handles on the file share everything: it never keeps another writer out.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// ERROR_DISK_QUOTA_EXCEEDED, which the cross-compiler's headers lack: a user's quota on the disk
+// is full.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 // The C library's reason for a system error, as the POSIX side reports it.
 int reasonOf(DWORD error) {
     switch (error) {
@@ -28,6 +32,7 @@ int reasonOf(DWORD error) {
             return ENOENT;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
+        case kDiskQuotaExceeded:
             return ENOSPC;
         default:
             return EIO;
@@ -61,6 +66,15 @@ void removeLeftover(const char* temporary, std::size_t size) {
     }
 }
 
+// A file being deleted still refuses to be looked at, as it refuses to be opened.
+bool nothingAt(const char* path) {
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 // Created exclusively. Its handle shares everything and has no right to delete it, so that no
 // reader (stf-sim looking at the folder, a viewer) opening the file once it has replaced the old
 // one is refused for that right, and it is closed before the replace.
@@ -70,11 +84,14 @@ Creation createAndHold(const char* temporary, HANDLE& file, DWORD& error) {
     if (file != INVALID_HANDLE_VALUE) {
         return Creation::Held;
     }
-    // A file at the name, or one being deleted (which refuses access), takes the slot. A folder
-    // that refuses new files refuses them in every slot.
+    // A file at the name, or one being deleted, takes the slot. Both a file being deleted and a
+    // folder that refuses new files (read-only to this writer) refuse access: a name at which
+    // nothing is found is the folder's refusal, which is the same in every slot.
     error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ACCESS_DENIED ? Creation::Taken
-                                                                      : Creation::Failed;
+    if (error == ERROR_ACCESS_DENIED) {
+        return nothingAt(temporary) ? Creation::Failed : Creation::Taken;
+    }
+    return error == ERROR_FILE_EXISTS ? Creation::Taken : Creation::Failed;
 }
 
 // A file's write takes everything or fails.
@@ -215,6 +232,7 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
                       FileRewrite& rewrite, unsigned waitMilliseconds) {
     endTurn(rewrite.turn);
     rewrite.exists = false;
+    rewrite.length = 0;
     count = 0;
     if (!pathInFolder(path, std::strlen(path), "", rewrite.target)) {
         return refuse(rewrite, WriteStep::Path, ENAMETOOLONG);
@@ -245,6 +263,10 @@ FileRead beginRewrite(const char* path, void* bytes, std::size_t size, std::size
         CloseHandle(file);
         return refuse(rewrite, WriteStep::NotAFile, 0);
     }
+    // A length that can't be told counts as none: a full disk then keeps the file whole.
+    LARGE_INTEGER length{};
     rewrite.exists = true;
+    rewrite.length =
+        GetFileSizeEx(file, &length) != 0 ? static_cast<std::size_t>(length.QuadPart) : 0;
     return readOpenFileStart(file, bytes, size, count);
 }

@@ -5,6 +5,10 @@
 
 namespace {
 
+std::string withReason(const std::string& text, int error) {
+    return error != 0 ? text + " (" + std::strerror(error) + ")" : text;
+}
+
 // What a step of the write was, for a message that says which one failed.
 std::string stepText(WriteStep step, int error) {
     std::string text;
@@ -51,7 +55,19 @@ std::string stepText(WriteStep step, int error) {
             text = "its folder won't let it be replaced";
             break;
     }
-    return error != 0 ? text + " (" + std::strerror(error) + ")" : text;
+    return withReason(text, error);
+}
+
+// What kept the replace from being made, where the file was then written in place: a write or a
+// flush that failed was the temporary file's (a full disk).
+std::string replaceText(WriteStep step, int error) {
+    if (step != WriteStep::Write && step != WriteStep::Flush) {
+        return stepText(step, error);
+    }
+    std::string text = step == WriteStep::Write
+                           ? "a temporary file beside it can't be written"
+                           : "a temporary file beside it can't be flushed to the disk";
+    return withReason(text, error);
 }
 
 }  // namespace
@@ -63,7 +79,7 @@ std::string busyText() {
 }
 
 bool reportWrite(const std::string& path, const WriteOutcome& outcome) {
-    std::string replace = stepText(outcome.replaceStep, outcome.replaceError);
+    std::string replace = replaceText(outcome.replaceStep, outcome.replaceError);
     if (outcome.written) {
         if (outcome.inPlace) {
             std::fprintf(stderr, "qnst: %s written in place, not replaced in one step: %s\n",

@@ -1,0 +1,37 @@
+// What a writer is told of each failure of a rewrite, case by case: the table that
+// `ReplaceSystemCallTest.WhatEachFailureLeavesIsSaid` runs.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+
+#include "cockpit/file_replace.h"
+
+// What a writer is told of each failure, as qnst tells it on: whether the file holds the new
+// bytes, whether they went in place and may be there in part, which step failed and why, and
+// what kept the replace from being made.
+enum class Before {
+    File,
+    ShorterFile,         // shorter than the record
+    FileOfAnotherGroup,  // a group no new file of the test's gets (root only)
+    ClosedFolder,
+    LongerInClosedFolder,
+    ShorterInClosedFolder,
+    Fifo,
+    FifoSomebodyReads,
+    NoFileInClosedFolder,
+};
+
+struct OutcomeCase {
+    const char* name;
+    const char* call;  // the call that fails (nullptr: none), with `error`
+    std::size_t writeLimit;
+    int occurrence;  // which of the calls of that name, from 1
+    Before before;
+    bool swapForFifo;  // the file becomes a FIFO with a reader just before the call
+    WriteOutcome expected;
+    int error = EIO;
+};
+
+extern const OutcomeCase kOutcomeCases[];
+extern const std::size_t kOutcomeCaseCount;
