@@ -154,27 +154,31 @@ int main(int argc, char** argv) {
     // no writing) is tried again for: the file is replaced in one step. The reader lets go 1 ms
     // after the writer's temporary file is whole; the writer meets it once its flush is done,
     // which on a disk can take longer than that, so the check runs in a folder in memory where
-    // there is one. A loaded machine may still hold the reader up past the writer's bound: of
-    // seven tries, at least five must go in one step (without the tries again, none did in memory,
-    // and up to five of seven on a disk).
-    int replacedAfterReader = writtenOfSeven(Reader::SharesWriting, true);
-    std::printf("        %d of 7 replaced in one step after a reader let go\n",
-                replacedAfterReader);
-    check("a reader that lets go of the file a moment later", replacedAfterReader >= 5,
-          {true, {file}});
-    int opened = writtenOfSeven(Reader::SharesNoWriting, true);
-    std::printf("        %d of 7 replaced in one step after a reader sharing no writing let go\n",
-                opened);
-    check("a reader that shares no writing and lets go a moment later", opened >= 5,
-          {true, {file}});
+    // there is one. A loaded machine may hold the reader up past the writer's bound now and then
+    // (on a quiet one none is; with every core busy about one save in seven), so five must go in
+    // one step within 21 saves: without the tries again none does.
+    auto fiveWithin = [](const char* what, int tries) {
+        if (tries > kMostTries) {
+            std::printf("        fewer than 5 of %d %s\n", kMostTries, what);
+        } else {
+            std::printf("        5 %s in %d saves\n", what, tries);
+        }
+        return tries <= kMostTries;
+    };
+    bool afterReader = fiveWithin("replaced in one step after a reader let go",
+                                  triesForFive(Reader::SharesWriting, true));
+    check("a reader that lets go of the file a moment later", afterReader, {true, {file}});
+    bool opened = fiveWithin("replaced in one step after a reader sharing no writing let go",
+                             triesForFive(Reader::SharesNoWriting, true));
+    check("a reader that shares no writing and lets go a moment later", opened, {true, {file}});
     // One that holds the file past the replace's bound and keeps the write in place out for a
     // moment more: the write in place's open is tried again as the replace was (without that,
-    // none of seven was written).
-    int inPlaceAfterReader = writtenOfSeven(Reader::Narrows, false);
-    std::printf("        %d of 7 written in place after a reader let go past the replace's bound\n",
-                inPlaceAfterReader);
-    check("a reader that lets go of the file only after the replace's bound",
-          inPlaceAfterReader >= 5, {true, {file}});
+    // none was written).
+    bool inPlaceAfterReader =
+        fiveWithin("written in place after a reader let go past the replace's bound",
+                   triesForFive(Reader::Narrows, false));
+    check("a reader that lets go of the file only after the replace's bound", inPlaceAfterReader,
+          {true, {file}});
 
     // The save's read: a file shorter than a record gives what it holds, a longer one a record's
     // worth, no file nothing.

@@ -75,9 +75,11 @@ DWORD WINAPI letGoAMomentLater(void* argument) {
 
 }  // namespace
 
-int writtenOfSeven(Reader reader, bool inOneStep) {
+int triesForFive(Reader reader, bool inOneStep) {
     int written = 0;
-    for (int time = 0; time < 7; ++time) {
+    int time = 0;
+    while (written < 5 && time < kMostTries) {
+        ++time;
         fresh();
         writeAll(kTarget, kOld);
         DWORD share = reader == Reader::SharesNoWriting ? FILE_SHARE_READ
@@ -94,7 +96,7 @@ int writtenOfSeven(Reader reader, bool inOneStep) {
         CloseHandle(letGo.running);
         written += outcome.written && outcome.inPlace != inOneStep && readAll(kTarget) == kNew;
     }
-    return written;
+    return written < 5 ? kMostTries + 1 : time;
 }
 
 // Another writer replacing the same file over and over, counting the replaces it lost.

@@ -21,8 +21,10 @@ enum class Reader {
                       // lets go 1 ms after the writer gives up the replace
 };
 
-// Seven saves, each beside such a reader: how many wrote the file in one step (or in place).
-int writtenOfSeven(Reader reader, bool inOneStep);
+// Saves, each beside such a reader, until five wrote the file in one step (or in place), or
+// `kMostTries` saves did not: how many saves that took.
+constexpr int kMostTries = 21;
+int triesForFive(Reader reader, bool inOneStep);
 
 // Replaces the file `count` times, alternating two records, while `other` runs beside; returns
 // how many replaces failed, and counts those that went in place. The file ends with the last
