@@ -1,6 +1,11 @@
 #include "tools/stf-sim/state_file_reasons.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "cockpit/state_path.h"
@@ -45,6 +50,30 @@ std::string titleRefusal(const std::string& title) {
     return {};
 }
 
+// Wine names a Windows program's files on Linux in UTF-8, where a name holds at most 255 bytes; on
+// Windows, and for the native module, whose names are the title's own bytes, the path's limit
+// comes first.
+constexpr std::size_t kLongestLinuxName = 255;
+
+bool namesFilesForLinux() {
+#if defined(_WIN32)
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+std::string linuxNameRefusal(const std::string& title) {
+    std::size_t bytes = windows1252ToUtf8(title).size() + std::strlen(kStateFileExtension);
+    if (bytes <= kLongestLinuxName || !namesFilesForLinux()) {
+        return {};
+    }
+    return "the state file's name, in UTF-8 as Wine names files on Linux, is " +
+           std::to_string(bytes) + " bytes long, and a Linux file name holds at most " +
+           std::to_string(kLongestLinuxName) + " (Windows takes it)";
+}
+
 }  // namespace
 
 std::string whyNoStateFile(const std::optional<std::string>& title) {
@@ -52,6 +81,9 @@ std::string whyNoStateFile(const std::optional<std::string>& title) {
         return "the simulator reports no title";
     }
     std::string refusal = titleRefusal(*title);
+    if (refusal.empty()) {
+        refusal = linuxNameRefusal(*title);
+    }
     if (!refusal.empty()) {
         return refusal;
     }
