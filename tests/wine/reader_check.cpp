@@ -16,8 +16,9 @@
 
 namespace {
 
-const char kFolder[] = "reader-check";
-const char kTarget[] = "reader-check\\Case.qnst";
+// A folder of this run's own (see main), and the state file in it.
+char folder[64];
+char target[80];
 
 char recordA[80];
 char recordB[80];
@@ -27,7 +28,7 @@ volatile LONG saves = 0;
 DWORD WINAPI saveOverAndOver(void* /*unused*/) {
     for (LONG n = 0; InterlockedCompareExchange(&stop, 0, 0) == 0; ++n) {
         const char* record = n % 2 == 0 ? recordA : recordB;
-        if (writeFileContents(kTarget, record, sizeof recordA, kWriterWait).written) {
+        if (writeFileContents(target, record, sizeof recordA, kWriterWait).written) {
             InterlockedIncrement(&saves);
         }
     }
@@ -42,8 +43,19 @@ int main(int argc, char** argv) {
         recordA[i] = static_cast<char>(0x10 + i);
         recordB[i] = static_cast<char>(0x40 + i);
     }
-    CreateDirectoryA(kFolder, nullptr);
-    writeFileContents(kTarget, recordA, sizeof recordA, kWriterWait);
+    // Created where none is, so that runs side by side (other checkouts, other Wine prefixes,
+    // which share the folder in memory and may have the same process ID) never meet.
+    bool created = false;
+    for (unsigned attempt = 0; !created && attempt < 1000; ++attempt) {
+        std::snprintf(folder, sizeof folder, "reader-check-%lu-%u", GetCurrentProcessId(), attempt);
+        created = CreateDirectoryA(folder, nullptr) != 0;
+    }
+    if (!created) {
+        std::printf("FAILED  no folder of its own for the check: error %lu\n", GetLastError());
+        return 1;
+    }
+    std::snprintf(target, sizeof target, "%s\\Case.qnst", folder);
+    writeFileContents(target, recordA, sizeof recordA, kWriterWait);
     HANDLE saver = CreateThread(nullptr, 0, saveOverAndOver, nullptr, 0, nullptr);
     long refused = 0;
     long absent = 0;
@@ -53,7 +65,7 @@ int main(int argc, char** argv) {
     for (long i = 0; i < reads; ++i) {
         char bytes[81];
         std::size_t count = 0;
-        switch (readFileStart(kTarget, bytes, sizeof bytes, count)) {
+        switch (readFileStart(target, bytes, sizeof bytes, count)) {
             case FileRead::Done:
                 if (count != 80) {
                     ++otherSize;
@@ -76,8 +88,8 @@ int main(int argc, char** argv) {
     InterlockedExchange(&stop, 1);
     WaitForSingleObject(saver, INFINITE);
     CloseHandle(saver);
-    DeleteFileA(kTarget);
-    RemoveDirectoryA(kFolder);
+    DeleteFileA(target);
+    RemoveDirectoryA(folder);
     std::printf(
         "%ld reads beside %ld saves: %ld refused, %ld found no file, %ld failed part way, "
         "%ld of other than 80 bytes, %ld crossed\n",
