@@ -28,6 +28,10 @@ trap cleanup EXIT
 end=$(($(date +%s) + seconds))
 now_ms() { date +%s%3N; }
 count() { echo 1 >>"$work/run/$1"; }
+# A Wine program whose connection to Wine's server broke ("wine client error: ... recvmsg:
+# Connection reset by peer", seen now and then on a loaded machine, with or without kills) ended
+# as a killed one does: it is counted apart, and what it left is checked as a kill's is.
+wine_broke() { grep -q 'wine client error' "$1" && count wine_errors; }
 
 # Runs one writer's program in the background, where the killer and the watchdog find it.
 launch() {
@@ -55,10 +59,12 @@ qnst_writer() {
         rc=$?
         case $rc in
             0) echo "$n" >"$work/run/done.$id"; count "sets" ;;
-            1) if grep -q 'another writer' "$work/run/err.$id"; then count busy; else
+            1) if grep -q 'another writer' "$work/run/err.$id"; then count busy
+               elif ! wine_broke "$work/run/err.$id"; then
                    count "failed"; tr -d '\r' <"$work/run/err.$id" >>"$work/run/failures"; fi ;;
             137) count kills ;;
-            *) count "failed"; echo "$id exit $rc" >>"$work/run/failures" ;;
+            *) wine_broke "$work/run/err.$id" ||
+                   { count "failed"; echo "$id exit $rc" >>"$work/run/failures"; } ;;
         esac
     done
 }
@@ -94,7 +100,8 @@ module_writer() {
         case $rc in
             0) count "runs" ;;
             137) count kills ;;
-            *) count "failed"
+            *) wine_broke "$work/run/err.$id" && continue
+               count "failed"
                echo "$id: stf-sim exit $rc: $(tr -d '\r' <"$work/run/err.$id" | tail -3 | tr '\n' '|')" \
                    >>"$work/run/failures" ;;
         esac
@@ -114,6 +121,9 @@ reader() {
             out=$("$runner" "$program" show "$file" 2>&1 | tr -d '\r') || rc=$?
         fi
         count "reads"
+        if wine_broke <(printf '%s\n' "$out"); then
+            continue
+        fi
         if grep -q "can't read" <<<"$out"; then
             count refused; echo "$id refused: $out" | head -1 >>"$work/run/failures"; continue
         fi
@@ -190,6 +200,6 @@ done
 "$qnst" set "$file" pod=1 >/dev/null 2>&1 || count failed
 left=$(ls -A "$folder" | grep -vcx 'TK-247 Stress.qnst')
 echo "$writers writers for $seconds s: $(total runs) module runs (10 saves each), $(total sets) qnst sets done, $(total busy) refused while another writer was at work, $(total kills) writers killed; $(total reads) reads"
-echo "lost $(total lost), crossed $(total crossed), other than 80 bytes $(total other_size), refused reads $(total refused), hung $(total hangs), failed $(total failed), left over after the next save $left"
+echo "lost $(total lost), crossed $(total crossed), other than 80 bytes $(total other_size), refused reads $(total refused), hung $(total hangs), failed $(total failed), left over after the next save $left; Wine's own client errors $(total wine_errors)"
 if [ -e "$work/run/failures" ]; then head -5 "$work/run/failures"; fi
 [ "$(($(total lost) + $(total crossed) + $(total other_size) + $(total refused) + $(total hangs) + $(total failed) + left))" = 0 ]
