@@ -13,6 +13,7 @@
 #include "../writer_wait.h"
 #include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
+#include "own_folder.h"
 
 namespace {
 
@@ -43,15 +44,7 @@ int main(int argc, char** argv) {
         recordA[i] = static_cast<char>(0x10 + i);
         recordB[i] = static_cast<char>(0x40 + i);
     }
-    // Created where none is, so that runs side by side (other checkouts, other Wine prefixes,
-    // which share the folder in memory and may have the same process ID) never meet.
-    bool created = false;
-    for (unsigned attempt = 0; !created && attempt < 1000; ++attempt) {
-        std::snprintf(folder, sizeof folder, "reader-check-%lu-%u", GetCurrentProcessId(), attempt);
-        created = CreateDirectoryA(folder, nullptr) != 0;
-    }
-    if (!created) {
-        std::printf("FAILED  no folder of its own for the check: error %lu\n", GetLastError());
+    if (!makeFolderOfItsOwn("reader-check", folder)) {
         return 1;
     }
     std::snprintf(target, sizeof target, "%s\\Case.qnst", folder);

@@ -20,21 +20,14 @@
 #include "../writer_wait.h"
 #include "cockpit/file_replace.h"
 #include "cockpit/temporary_names.h"
+#include "own_folder.h"
 #include "replace_check_others.h"
 #include "replace_check_support.h"
 
 int main(int argc, char** argv) {
     wrongExpectation = argc > 1 && std::strcmp(argv[1], "--wrong-expectation") == 0;
-    // A folder of this run's own, created where none is, so that runs side by side don't meet:
-    // runs in other Wine prefixes, which share the folder in memory, may have the same process ID.
     char work[64];
-    bool created = false;
-    for (unsigned attempt = 0; !created && attempt < 1000; ++attempt) {
-        std::snprintf(work, sizeof work, "replace-check-%lu-%u", GetCurrentProcessId(), attempt);
-        created = CreateDirectoryA(work, nullptr) != 0;
-    }
-    if (!created || SetCurrentDirectoryA(work) == 0) {
-        std::printf("FAILED  no folder of its own for the check: error %lu\n", GetLastError());
+    if (!makeFolderOfItsOwn("replace-check", work) || SetCurrentDirectoryA(work) == 0) {
         return 1;
     }
     const std::string file = "Case.qnst";

@@ -24,6 +24,7 @@
 #include "../writer_wait.h"
 #include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
+#include "own_folder.h"
 #include "replace_check_support.h"
 #include "save_calls_cases.h"
 #include "save_calls_recorder.h"
@@ -246,15 +247,8 @@ void checkDisk(const DiskCase& d) {
 
 int main(int argc, char** argv) {
     wrongExpectation = argc > 1 && std::strcmp(argv[1], "--wrong-expectation") == 0;
-    // A folder of this run's own, as replace_check makes one.
     char work[64];
-    bool created = false;
-    for (unsigned attempt = 0; !created && attempt < 1000; ++attempt) {
-        std::snprintf(work, sizeof work, "save-calls-%lu-%u", GetCurrentProcessId(), attempt);
-        created = CreateDirectoryA(work, nullptr) != 0;
-    }
-    if (!created || SetCurrentDirectoryA(work) == 0) {
-        std::printf("FAILED  no folder of its own for the check: error %lu\n", GetLastError());
+    if (!makeFolderOfItsOwn("save-calls", work) || SetCurrentDirectoryA(work) == 0) {
         return 1;
     }
     bool first = true;
