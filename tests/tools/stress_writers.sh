@@ -58,13 +58,18 @@ launch() {
     echo "$BASHPID $(now_ms)" >"$work/run/pid.$id"
     wait "$running"
     rc=$?
-    # A wait that the killer's signal ended: the program's own end is waited for again.
+    # A wait that the killer's signal ended: the program's own end is waited for again. 127: that
+    # end was the wait before's; bash says -1 now and then of a child that ended while the signal
+    # was handled, whose status it lost: as the kill may have been its end, it counts as a kill.
     while [ -n "$asked" ]; do
         asked=
         wait "$running" 2>/dev/null
         again=$?
-        [ "$again" = 127 ] && break
-        rc=$again
+        case $again in
+            127) break ;;
+            -*) rc=137; break ;;
+            *) rc=$again ;;
+        esac
     done
     running=
     rm -f "$work/run/pid.$id"
