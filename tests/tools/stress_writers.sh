@@ -18,14 +18,8 @@ work=$(mktemp -d)
 folder="$work/Vornal/TK247"
 file="$folder/TK-247 Stress.qnst"
 mkdir -p "$folder" "$work/run"
-# Cut short (the writers' shells still at work): each writer's shell is stopped with its program.
 cleanup() {
-    local p shell
-    for p in "$work"/run/pid.*; do
-        [ -e "$p" ] || continue
-        shell=$(cut -d' ' -f1 "$p")
-        kill -9 $(pgrep -P "$shell") "$shell" 2>/dev/null
-    done
+    for p in "$work"/run/pid.*; do [ -e "$p" ] && kill -9 "$(cut -d' ' -f1 "$p")" 2>/dev/null; done
     wait
     rm -rf "$work"
 }
@@ -39,48 +33,21 @@ count() { echo 1 >>"$work/run/$1"; }
 # as a killed one does: it is counted apart, and what it left is checked as a kill's is.
 wine_broke() { grep -q 'wine client error' "$1" && count wine_errors; }
 
-# Runs one writer's program in the background of the writer's own shell, which names itself to the
-# killer and the watchdog. They ask the shell (SIGUSR1), and the shell kills its program: a child
-# the shell has not yet waited for keeps its process ID even once it has ended, so the kill reaches
-# that program and no other process, however soon the machine reuses IDs (32,768 of them here).
-running=
-asked=
-stop_running() {
-    asked=1
-    [ -n "$running" ] && kill -9 "$running" 2>/dev/null
-}
+# Runs one writer's program in the background, where the killer and the watchdog find it.
 launch() {
-    local id=$1 rc again
+    local id=$1
     shift
-    asked=
     "$@" >/dev/null 2>"$work/run/err.$id" &
-    running=$!
-    echo "$BASHPID $(now_ms)" >"$work/run/pid.$id"
-    wait "$running"
-    rc=$?
-    # A wait that the killer's signal ended: the program's own end is waited for again. 127: that
-    # end was the wait before's; bash says -1 now and then of a child that ended while the signal
-    # was handled, whose status it lost: as the kill may have been its end, it counts as a kill.
-    while [ -n "$asked" ]; do
-        asked=
-        wait "$running" 2>/dev/null
-        again=$?
-        case $again in
-            127) break ;;
-            -*) rc=137; break ;;
-            *) rc=$again ;;
-        esac
-    done
-    running=
+    local pid=$!
+    echo "$pid $(now_ms)" >"$work/run/pid.$id"
+    wait "$pid"
+    local rc=$?
     rm -f "$work/run/pid.$id"
     return $rc
 }
-# A writer's shell outlives the killer's last signal, so that no signal can reach an ID it left.
-writer_ends() { sleep 1; }
 
 qnst_writer() {
     local id=$1 program=$2 a=$3 b=$4 n=0 rc
-    trap stop_running USR1
     while [ "$(date +%s)" -lt "$end" ]; do
         n=$((n + 1))
         echo "$n" >"$work/run/tried.$id"
@@ -100,12 +67,10 @@ qnst_writer() {
                    { count "failed"; echo "$id exit $rc" >>"$work/run/failures"; } ;;
         esac
     done
-    writer_ends
 }
 
 module_writer() {
     local id=$1 parity=$2 base=0 i value rc
-    trap stop_running USR1
     while [ "$(date +%s)" -lt "$end" ]; do
         {
             echo 'title "TK-247 Stress"'
@@ -141,7 +106,6 @@ module_writer() {
                    >>"$work/run/failures" ;;
         esac
     done
-    writer_ends
 }
 
 # Reads the file over and over: a field pair that differs is a crossed record, a series that
@@ -157,14 +121,15 @@ reader() {
             out=$("$runner" "$program" show "$file" 2>&1 | tr -d '\r') || rc=$?
         fi
         count "reads"
-        if wine_broke <(printf '%s\n' "$out"); then
-            continue
+        # Matched in the shell itself: the reader runs nothing it needn't beside the writers.
+        if [[ $out == *"wine client error"* ]]; then
+            count wine_errors; continue
         fi
-        if grep -q "can't read" <<<"$out"; then
-            count refused; echo "$id refused: $(grep -m1 "can't read" <<<"$out")" >>"$work/run/failures"; continue
+        if [[ $out == *"can't read"* ]]; then
+            count refused; echo "$id refused: ${out%%$'\n'*}" >>"$work/run/failures"; continue
         fi
-        if [ "$rc" != 0 ] || ! grep -q ': 80 bytes$' <<<"$(head -1 <<<"$out")"; then
-            count other_size; continue
+        if [ "$rc" != 0 ] || [[ ${out%%$'\n'*} != *": 80 bytes" ]]; then
+            count other_size; echo "$id read: ${out%%$'\n'*}" >>"$work/run/failures"; continue
         fi
         read -r cap10 spare1 spare2 spare dh kohl < <(awk '
             { v[$1] = $4 } END { print v["cap10"], v["spare1"], v["spare2"], v["spare"],
@@ -186,22 +151,21 @@ reader() {
     done
 }
 
-# Has a running writer SIGKILLed every so often, by its own shell; any run of more than 30 s is a
-# hang.
+# SIGKILLs a running writer every so often; any run of more than 30 s is a hang.
 killer() {
-    local pids p shell started
+    local pids p
     while [ "$(date +%s)" -lt "$end" ]; do
         sleep "0.$((RANDOM % 5 + 2))"
         pids=("$work"/run/pid.*)
         [ -e "${pids[0]}" ] || continue
         for p in "${pids[@]}"; do
-            { read -r shell started <"$p"; } 2>/dev/null || continue
+            { read -r pid started <"$p"; } 2>/dev/null || continue
             if [ $(($(now_ms) - started)) -gt 30000 ]; then
-                count hangs; kill -USR1 "$shell" 2>/dev/null
+                count hangs; kill -9 "$pid" 2>/dev/null
             fi
         done
         p=${pids[$((RANDOM % ${#pids[@]}))]}
-        { read -r shell started <"$p"; } 2>/dev/null && kill -USR1 "$shell" 2>/dev/null
+        { read -r pid started <"$p"; } 2>/dev/null && kill -9 "$pid" 2>/dev/null
     done
 }
 
