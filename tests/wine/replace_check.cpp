@@ -53,6 +53,13 @@ int main(int argc, char** argv) {
     writeAll(kTarget, kOld);
     writeAll(slotPath(0), pattern(0x70, 81));
     check("more than a record in the first slot", replace(), {true, {file, "~Case.qn0"}});
+    // A folder in the first slot is no leftover either: it takes the slot, and the next is used.
+    fresh();
+    writeAll(kTarget, kOld);
+    CreateDirectoryA(slotPath(0).c_str(), nullptr);
+    bool besideAFolder = replace();
+    RemoveDirectoryA(slotPath(0).c_str());
+    check("a folder in the first slot", besideAFolder, {true, {file}, "in one step"});
 
     // A leftover that somebody has open (sharing its deletion, as every reader here does) goes
     // once they let go of it; one being deleted takes its slot until it is gone.
@@ -106,11 +113,14 @@ int main(int argc, char** argv) {
     writeAll(kTarget, kOld);
     HANDLE otherTurn = holdTheTurn();
     writeAll(slotPath(0), pattern(0x70, 40));
-    std::printf("        waited %.0f ms for another writer's turn\n",
-                millisecondsOf([] { writeFileContents(kTarget, kNew.data(), 80, 100); }));
+    double waited = millisecondsOf([] { writeFileContents(kTarget, kNew.data(), 80, 100); });
+    std::printf("        waited %.0f ms for another writer's turn\n", waited);
     bool replacedInTurn = readAll(kTarget) == kNew;
     CloseHandle(otherTurn);
     check("another writer's turn", replacedInTurn, {false, {file, "~Case.qn0", "~Case.qn~"}});
+    // The wait is its bound, 100 ms, and not much more however busy the machine is.
+    expectThat("another writer's turn waited for 100 ms, then gave up",
+               waited >= 99 && waited < 1000, "waited " + std::to_string(waited) + " ms");
     check("that turn over", replace(), {true, {file}, "in one step"});
 
     // A reader holding the file open without sharing its deletion: it can't be replaced while

@@ -113,7 +113,7 @@ std::string sortedNames(std::vector<std::string> names) {
 
 // What is wrong after a save whose one call failed: the folder, the file, the handles.
 std::string whatIsWrong(const SaveCase& c, const Call& call, const std::vector<char>& before,
-                        bool exact) {
+                        bool exact, const WriteOutcome& told) {
     std::vector<std::string> found = folderNames();
     auto there = [&found](const char* name) {
         return std::find(found.begin(), found.end(), name) != found.end();
@@ -151,6 +151,10 @@ std::string whatIsWrong(const SaveCase& c, const Call& call, const std::vector<c
     if (exact ? !expected : !(kept || written || started)) {
         problem += " the file holds " + std::to_string(now.size()) + " other bytes;";
     }
+    // A save that says it wrote the record has written it, whole.
+    if (told.written && !written) {
+        problem += " told it was written, but the file holds other bytes;";
+    }
     if (leftoverThere && readAll(slotPath(0)) != kLeftoverBytes) {
         problem += " the leftover's slot holds other bytes;";
     }
@@ -176,7 +180,7 @@ void checkCalls(const SaveCase& c, bool wrongCall) {
     std::string name = std::string(c.name) + ": the calls of a save that nothing disturbs";
     expectThat(name.c_str(), recorder.calls == expected, difference(recorder.calls, expected));
     name = std::string(c.name) + ": what the save is told, the folder and the file";
-    std::string problem = whatIsWrong(c, {"", Outcome::Written}, {}, true);
+    std::string problem = whatIsWrong(c, {"", Outcome::Written}, {}, true, undisturbed.outcome);
     // Written in place exactly when something kept the replace from being made.
     bool inPlace = std::strncmp(c.told, "None", 4) != 0;
     bool said = told(undisturbed.outcome) == c.told && undisturbed.outcome.written &&
@@ -195,8 +199,8 @@ void checkCalls(const SaveCase& c, bool wrongCall) {
         for (std::size_t n = 1; n <= c.calls.size(); ++n) {
             const Call& call = c.calls[n - 1];
             std::vector<char> before = prepare(c.start);
-            save(n, refused ? ERROR_ACCESS_DENIED : ERROR_IO_DEVICE);
-            problem = whatIsWrong(c, call, before, !refused);
+            Save done = save(n, refused ? ERROR_ACCESS_DENIED : ERROR_IO_DEVICE);
+            problem = whatIsWrong(c, call, before, !refused, done.outcome);
             if (!problem.empty()) {
                 ++wrong;
                 std::printf("        call %zu, %s, %s:%s\n", n, call.line.c_str(),
@@ -243,6 +247,34 @@ void checkDisk(const DiskCase& d) {
     expectThat(d.name, problem.empty(), problem);
 }
 
+// A file being deleted refuses a new file at its name with "access denied", as a folder that
+// takes no new file does: here a file comes to the first slot after the sweep, and the creation
+// there is refused so. The slot is taken, and the next one replaces the file in one step.
+void checkASlotBeingDeleted() {
+    prepare(Start::File);
+    save();
+    std::size_t creation = 0;
+    for (std::size_t n = 0; n < recorder.calls.size() && creation == 0; ++n) {
+        if (recorder.calls[n].rfind("CreateFileA ~Case.qn0", 0) == 0) {
+            creation = n + 1;
+        }
+    }
+    prepare(Start::File);
+    const std::vector<char> beingDeleted = pattern(0x50, 81);
+    recorder.actAt = creation;
+    recorder.action = [&beingDeleted] { writeAll(slotPath(0), beingDeleted); };
+    recorder.failAt = creation;
+    Save done = save(creation, ERROR_ACCESS_DENIED);
+    std::string problem = creation == 0 ? " no such call;" : "";
+    if (told(done.outcome) != "None 0, then None 0, there" || !done.outcome.written) {
+        problem += " told " + told(done.outcome) + ";";
+    }
+    if (readAll(kTarget) != kNew || readAll(slotPath(0)) != beingDeleted) {
+        problem += " the file or the slot holds other bytes;";
+    }
+    expectThat("a slot whose file refuses access: the next slot", problem.empty(), problem);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,6 +291,7 @@ int main(int argc, char** argv) {
     for (std::size_t row = 0; row < kDiskCaseCount; ++row) {
         checkDisk(kDiskCases[row]);
     }
+    checkASlotBeingDeleted();
     checkTheRestoresRead();
 
     recorder = Recorder{};
