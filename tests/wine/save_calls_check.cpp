@@ -275,6 +275,67 @@ void checkASlotBeingDeleted() {
     expectThat("a slot whose file refuses access: the next slot", problem.empty(), problem);
 }
 
+// The writer before renames its lock file away as its turn ends (to the spent lock file's name),
+// and may do so just after this writer locked it: this writer's look at the name then finds no
+// file there, and it takes its turn on a lock file made anew, which its own turn's end removes
+// with the spent one.
+void checkALockFileRenamedAway() {
+    prepare(Start::File);
+    save();
+    std::size_t look = 0;
+    for (std::size_t n = 0; n < recorder.calls.size() && look == 0; ++n) {
+        if (recorder.calls[n].rfind("CreateFileA ~Case.qn~ ATTRIBUTES", 0) == 0) {
+            look = n + 1;
+        }
+    }
+    prepare(Start::File);
+    recorder.actAt = look;
+    recorder.action = [] {
+        MoveFileExA("replace-check\\~Case.qn~", "replace-check\\~Case.qn!", 0);
+    };
+    Save done = save();
+    std::size_t locks = std::count(recorder.calls.begin(), recorder.calls.end(),
+                                   "CreateFileA ~Case.qn~ RW+DELETE share RWD OPEN_ALWAYS reparse");
+    std::string problem = look == 0 ? " no such call;" : "";
+    if (!done.outcome.written || readAll(kTarget) != kNew) {
+        problem += " told " + told(done.outcome) + ";";
+    }
+    if (locks != 2) {
+        problem += " the lock file opened " + std::to_string(locks) + " times;";
+    }
+    if (folderNames() != std::vector<std::string>{"Case.qnst"}) {
+        problem += " the folder holds" + sortedNames(folderNames()) + ";";
+    }
+    expectThat("a lock file renamed away once locked: a new one", problem.empty(), problem);
+}
+
+// A lock file that the writer before has removed but still holds open refuses new opens with
+// "access denied" until it is gone: that turn is still ending, and this writer waits for it and
+// takes its turn on the lock file, not on the state file itself.
+void checkALockFileBeingRemoved() {
+    prepare(Start::File);
+    writeAll("replace-check\\~Case.qn~", {});
+    Save done = save(1, ERROR_ACCESS_DENIED);
+    const std::string lockFileOpen =
+        "CreateFileA ~Case.qn~ RW+DELETE share RWD OPEN_ALWAYS reparse";
+    std::size_t opens = std::count(recorder.calls.begin(), recorder.calls.end(), lockFileOpen);
+    bool onTheFile = std::any_of(
+        recorder.calls.begin(), recorder.calls.end(),
+        [](const std::string& call) { return call.rfind("LockFileEx Case.qnst", 0) == 0; });
+    std::string problem;
+    if (!done.outcome.written || readAll(kTarget) != kNew) {
+        problem += " told " + told(done.outcome) + ";";
+    }
+    if (opens != 2 || onTheFile) {
+        problem += " the lock file opened " + std::to_string(opens) + " times" +
+                   (onTheFile ? ", the state file locked" : "") + ";";
+    }
+    if (folderNames() != std::vector<std::string>{"Case.qnst"}) {
+        problem += " the folder holds" + sortedNames(folderNames()) + ";";
+    }
+    expectThat("a lock file being removed: waited for", problem.empty(), problem);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,6 +353,8 @@ int main(int argc, char** argv) {
         checkDisk(kDiskCases[row]);
     }
     checkASlotBeingDeleted();
+    checkALockFileRenamedAway();
+    checkALockFileBeingRemoved();
     checkTheRestoresRead();
 
     recorder = Recorder{};
