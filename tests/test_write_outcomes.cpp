@@ -88,8 +88,9 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
                 }
                 return;
             }
-            interposer.refuseCreation =
-                c.before != Before::File && c.before != Before::ShorterFile && !anotherGroup;
+            interposer.refuseCreation = c.before != Before::File &&
+                                        c.before != Before::ShorterFile &&
+                                        c.before != Before::EmptyBesideALock && !anotherGroup;
             if (c.before == Before::NoFileInClosedFolder) {
                 return;
             }
@@ -99,6 +100,12 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
             } else if (c.before == Before::ShorterFile ||
                        c.before == Before::ShorterInClosedFolder) {
                 bytes.resize(40);
+            } else if (c.before == Before::EmptyInClosedFolder ||
+                       c.before == Before::EmptyBesideALock) {
+                bytes.clear();
+            }
+            if (c.before == Before::EmptyBesideALock) {
+                writeAll("Vornal/TK247/~TK-247 Calls.qn~", {});
             }
             writeAll(kStateFile, bytes);
             if (anotherGroup) {
@@ -158,7 +165,10 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
         } else if (!outcome.touched && !c.swapForFifo && !fifo) {
             EXPECT_EQ(readAll(kStateFile), before);
         }
-        EXPECT_EQ(namesIn("Vornal/TK247").size(), e.existed ? 1u : 0u);
+        // Only a lock file this writer didn't open stays beside the file.
+        std::size_t names =
+            (e.existed ? 1u : 0u) + (c.before == Before::EmptyBesideALock ? 1u : 0u);
+        EXPECT_EQ(namesIn("Vornal/TK247").size(), names);
     }
 }
 

@@ -17,6 +17,8 @@ enum class Before {
     ClosedFolder,
     LongerInClosedFolder,
     ShorterInClosedFolder,
+    EmptyInClosedFolder,  // the state file itself is locked, and it is empty then
+    EmptyBesideALock,     // an empty state file, and a lock file there that the writer can't open
     Fifo,
     FifoSomebodyReads,
     NoFileInClosedFolder,
