@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,8 @@ TEST_F(FileReplaceTest, LinksAreFollowedAsFarAsOpeningFollowsThem) {
             writeFileContents(path.c_str(), renewed.data(), renewed.size(), kWriterWait);
         EXPECT_EQ(outcome.written, opens);
         EXPECT_EQ(outcome.step, opens ? WriteStep::None : WriteStep::Path);
+        // Told as opening it would tell it.
+        EXPECT_EQ(outcome.error, opens ? 0 : ELOOP);
         EXPECT_EQ(readAll("chain/f"), opens ? renewed : old);
         EXPECT_TRUE(fs::is_symlink(path));
         EXPECT_EQ(namesIn("chain").size(), static_cast<std::size_t>(links) + 1);
@@ -89,6 +92,7 @@ TEST_F(FileReplaceTest, PathsAtTheLengthLimit) {
             writeFileContents(path.c_str(), renewed.data(), renewed.size(), kWriterWait);
         EXPECT_FALSE(outcome.written);
         EXPECT_EQ(outcome.step, WriteStep::Path);
+        EXPECT_EQ(outcome.error, ENAMETOOLONG);
     }
 
     fs::create_symlink(std::string(4090, 'l'), "Vornal/TK247/far.qnst");
