@@ -4,6 +4,7 @@
 // the file functions wrapped.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,6 +170,50 @@ TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
         EXPECT_EQ(readAll(kStateFile), written);
         EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Something other than a regular file at the lock file's name (here a FIFO, the test's own) is no
+// lock file: it is let go of and left as it is, and the writer locks the state file itself.
+TEST_F(SaveCallsTest, ALockFileThatIsNoFileIsLetGoOf) {
+    const std::vector<char> written = savedRecord();
+    prepare(Start::File);
+    ASSERT_EQ(::mkfifo(kLockFile, 0600), 0);
+    std::size_t descriptors = openDescriptors();
+    save(0);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(readAll(kStateFile), written);
+    EXPECT_EQ(namesIn("Vornal/TK247"),
+              (std::vector<std::string>{"TK-247 Calls.qnst", "~TK-247 Calls.qn~"}));
+    ::unlink(kLockFile);
+}
+
+}  // namespace
+
+namespace {
+
+// The lock file is made for every writer of the folder to open (less the umask), as a state file
+// is: a writer that can't open it would lock another file, and not see this one's turn.
+TEST_F(SaveCallsTest, TheLockFileIsMadeForEveryWriter) {
+    savedRecord();
+    std::size_t at = firstCall("pwrite");
+    ASSERT_GT(at, 0u);
+    prepare(Start::File);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode_t mode = 0;
+    interposer.actAt = at;
+    interposer.action = [&mode] {
+        struct stat status {};
+        if (::lstat(kLockFile, &status) == 0) {
+            mode = status.st_mode & 07777;
+        }
+    };
+    save(0);
+    EXPECT_EQ(mode, 0666 & ~mask);
 }
 
 }  // namespace
