@@ -200,6 +200,18 @@ TEST_F(StateFileTest, TheRestoreReadsItsFileThroughDescriptorZero) {
     EXPECT_EQ(std::vector<char>(bytes, bytes + count), record);
 }
 
+// No file, whether nothing is at the name or its folder is a file: both are a first flight's
+// "no file", not a file refused.
+TEST_F(StateFileTest, AStateFileUnderAFileIsNoFile) {
+    writeAll("Vornal/TK247/TK-247 Test.qnst", pattern(0x21));
+    char bytes[80] = {};
+    std::size_t count = 0;
+    for (const char* path : {"Vornal/TK247/TK-247 None.qnst", "Vornal/TK247/TK-247 Test.qnst/x"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(readFileStart(path, bytes, sizeof bytes, count), FileRead::Absent);
+    }
+}
+
 TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     EXPECT_STREQ(stateFilePath("Vornal TK-247 Police").text,
                  "Vornal\\TK247\\Vornal TK-247 Police.qnst");
