@@ -196,6 +196,8 @@ TEST_F(FileReplaceTest, RootKeepsTheFilesOwner) {
         {"someone else's, of root's own group", 65534, 0, 0644, false},
         {"root's, of someone else's group", 0, 65534, 0644, false},
         {"root's, in a folder whose group new files take", 0, 0, 0644, true},
+        // The new file has the folder's group already: only its owner is given.
+        {"someone else's, of the group the folder gives new files", 65534, 65534, 0644, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
