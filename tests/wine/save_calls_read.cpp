@@ -66,12 +66,27 @@ void checkTheRestoresRead() {
     // read tries again after a look at what is at the path, and gets the file.
     std::vector<std::string> again = {kOpen, "GetFileAttributesA Case.qnst"};
     again.insert(again.end(), kReadCalls.begin(), kReadCalls.end());
-    recorder.failAt = 1;
-    recorder.error = ERROR_SHARING_VIOLATION;
+    // Both refusals a moment can bring: another program's sharing, and a file still being
+    // replaced or removed (access denied).
+    for (DWORD refusal : {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED}) {
+        recorder = Recorder{};
+        recorder.failAt = 1;
+        recorder.error = refusal;
+        done = readRecorded();
+        expectThat(refusal == ERROR_SHARING_VIOLATION
+                       ? "the restore's read, refused for its sharing at its first try"
+                       : "the restore's read, denied access at its first try",
+                   done.read == FileRead::Done && done.bytes == kOld && recorder.calls == again,
+                   said(done));
+    }
+    // No file at all is no refusal: said at once, without a try again.
+    DeleteFileA(kTarget);
+    recorder = Recorder{};
     done = readRecorded();
-    expectThat("the restore's read, refused at its first try",
-               done.read == FileRead::Done && done.bytes == kOld && recorder.calls == again,
-               said(done));
+    expectThat("the restore's read of no file: at once",
+               done.read == FileRead::Absent && recorder.calls == std::vector<std::string>{kOpen},
+               said(done).substr(0, 200));
+    writeAll(kTarget, kOld);
     recorder = Recorder{};
     HANDLE holder = INVALID_HANDLE_VALUE;
     recorder.actAt = 1;
