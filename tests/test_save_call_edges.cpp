@@ -217,3 +217,34 @@ TEST_F(SaveCallsTest, TheLockFileIsMadeForEveryWriter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link that comes to the state file's path after its links were followed and before it is
+// opened (the open, which follows none, refuses it): the path is followed again, and the file the
+// link names is the one written; the link stays.
+TEST_F(SaveCallsTest, ALinkThatComesJustBeforeTheOpenIsFollowed) {
+    const std::vector<char> written = savedRecord();
+    prepare(Start::File);
+    std::vector<std::string> calls = save(0);
+    std::size_t at = 0;
+    for (std::size_t n = 0, opens = 0; n < calls.size() && at == 0; ++n) {
+        if (calls[n] == "open" && ++opens == 2) {
+            at = n + 1;
+        }
+    }
+    ASSERT_GT(at, 0u);
+    prepare(Start::File);
+    interposer.actAt = at;
+    interposer.action = [] {
+        ::rename(kStateFile, "Vornal/TK247/real.qnst");
+        ::symlink("real.qnst", kStateFile);
+    };
+    save(0);
+    EXPECT_EQ(readAll("Vornal/TK247/real.qnst"), written);
+    struct stat status {};
+    EXPECT_EQ(::lstat(kStateFile, &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+}  // namespace
