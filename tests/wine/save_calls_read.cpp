@@ -79,6 +79,12 @@ void checkTheRestoresRead() {
                    done.read == FileRead::Done && done.bytes == kOld && recorder.calls == again,
                    said(done));
     }
+    // What is no disk file (a device, or under Wine a Unix FIFO or device) is refused, and let go.
+    recorder = Recorder{};
+    recorder.failAt = 2;
+    done = readRecorded();
+    expectThat("the restore's read of what is no disk file: refused, and let go",
+               done.read == FileRead::Refused && handlesLeftOpen().empty(), said(done));
     // No file at all is no refusal: said at once, without a try again.
     DeleteFileA(kTarget);
     recorder = Recorder{};
