@@ -82,6 +82,20 @@ Save save(std::size_t failAt = 0, DWORD error = ERROR_IO_DEVICE) {
     return done;
 }
 
+// The number, from 1, of the `occurrence`th call whose line begins with `beginning` in an
+// undisturbed save over a file of `length` bytes; 0 when there is none.
+std::size_t callNumber(const char* beginning, int occurrence = 1, std::size_t length = 80) {
+    prepare(Start::File, length);
+    save();
+    int seen = 0;
+    for (std::size_t n = 0; n < recorder.calls.size(); ++n) {
+        if (recorder.calls[n].rfind(beginning, 0) == 0 && ++seen == occurrence) {
+            return n + 1;
+        }
+    }
+    return 0;
+}
+
 // At most four lines from `from` on, numbered as calls.
 std::string linesFrom(const std::vector<std::string>& lines, std::size_t from) {
     std::string text;
@@ -215,15 +229,7 @@ void checkCalls(const SaveCase& c, bool wrongCall) {
 
 // A fault at one call of the replace, over a file of the case's length.
 void checkDisk(const DiskCase& d) {
-    prepare(Start::File, d.length);
-    save();
-    std::size_t failAt = 0;
-    int seen = 0;
-    for (std::size_t n = 0; n < recorder.calls.size() && failAt == 0; ++n) {
-        if (recorder.calls[n].rfind(d.call, 0) == 0 && ++seen == d.occurrence) {
-            failAt = n + 1;
-        }
-    }
+    std::size_t failAt = callNumber(d.call, d.occurrence, d.length);
     std::vector<char> before = prepare(Start::File, d.length);
     Save done = save(failAt, d.error);
     std::string problem;
@@ -251,14 +257,7 @@ void checkDisk(const DiskCase& d) {
 // takes no new file does: here a file comes to the first slot after the sweep, and the creation
 // there is refused so. The slot is taken, and the next one replaces the file in one step.
 void checkASlotBeingDeleted() {
-    prepare(Start::File);
-    save();
-    std::size_t creation = 0;
-    for (std::size_t n = 0; n < recorder.calls.size() && creation == 0; ++n) {
-        if (recorder.calls[n].rfind("CreateFileA ~Case.qn0", 0) == 0) {
-            creation = n + 1;
-        }
-    }
+    std::size_t creation = callNumber("CreateFileA ~Case.qn0");
     prepare(Start::File);
     const std::vector<char> beingDeleted = pattern(0x50, 81);
     recorder.actAt = creation;
@@ -280,14 +279,7 @@ void checkASlotBeingDeleted() {
 // file there, and it takes its turn on a lock file made anew, which its own turn's end removes
 // with the spent one.
 void checkALockFileRenamedAway() {
-    prepare(Start::File);
-    save();
-    std::size_t look = 0;
-    for (std::size_t n = 0; n < recorder.calls.size() && look == 0; ++n) {
-        if (recorder.calls[n].rfind("CreateFileA ~Case.qn~ ATTRIBUTES", 0) == 0) {
-            look = n + 1;
-        }
-    }
+    std::size_t look = callNumber("CreateFileA ~Case.qn~ ATTRIBUTES");
     prepare(Start::File);
     recorder.actAt = look;
     recorder.action = [] {
