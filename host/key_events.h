@@ -9,7 +9,7 @@
 #include "host/address_labels.h"
 #include "host/simulator_variables.h"
 #include "host/trace.h"
-#include "platform/panel_services.h"
+#include "platform/panel_service_layout.h"
 
 struct SentKeyEvent {
     uint32_t event;

@@ -20,7 +20,7 @@
 #include "host/simconnect_watch.h"
 #include "host/simulator_variables.h"
 #include "host/trace.h"
-#include "platform/panel_services.h"
+#include "platform/panel_service_layout.h"
 
 class PanelHost {
   public:

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/panel_services.h"
+#include "platform/panel_service_layout.h"
 
 class PanelHost;
 

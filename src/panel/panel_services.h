@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "panel/service_table.h"
-#include "platform/panel_services.h"
+#include "platform/panel_service_layout.h"
 
 namespace panel {
 

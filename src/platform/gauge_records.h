@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/abi.h"
-#include "platform/panel_services.h"
+#include "platform/panel_service_layout.h"
 
 struct GaugeHeader;
 

@@ -13,7 +13,7 @@
 #include "floors.h"
 #include "host/module_loader.h"
 #include "host/panel_host.h"
-#include "platform/panel_services.h"
+#include "platform/panel_service_layout.h"
 
 // Seen by a counting build: every panel service the module asks for passes through here.
 struct HostCallHooks {
