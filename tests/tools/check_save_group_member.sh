@@ -10,7 +10,8 @@ qnst_program=$1
 stf_sim_program=$2
 module=$3
 scenario=$4
-skip=77
+# shellcheck source=unprivileged_user.sh
+. "$(dirname "$0")/unprivileged_user.sh"
 
 owner=65534
 member=65533
@@ -18,16 +19,7 @@ group=1234
 as_member() { setpriv --reuid=$member --regid=$member --groups=$group "$@"; }
 as_owner() { setpriv --reuid=$owner --regid=$owner --clear-groups "$@"; }
 as_owner_in_group() { setpriv --reuid=$owner --regid=$owner --groups=$group "$@"; }
-if [ "$(id -u)" != 0 ] || ! as_member true 2>/dev/null; then
-    echo "SKIPPED: needs root to run the checks as users $member and $owner (setpriv)"
-    exit $skip
-fi
-for program in "$qnst_program" "$stf_sim_program"; do
-    if ! as_member "$program" --version >/dev/null 2>&1; then
-        echo "SKIPPED: user $member can't start $program from its build folder (a folder closed to others?)"
-        exit $skip
-    fi
-done
+skip_unless_root_runs_as as_member "user $member" "$qnst_program" "$stf_sim_program"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,22 +8,12 @@ qnst_program=$1
 stf_sim_program=$2
 module=$3
 scenario=$4
-skip=77
+# shellcheck source=unprivileged_user.sh
+. "$(dirname "$0")/unprivileged_user.sh"
 
 nobody=65534
 as_nobody() { setpriv --reuid=$nobody --regid=$nobody --clear-groups "$@"; }
-if [ "$(id -u)" != 0 ] || ! as_nobody true 2>/dev/null; then
-    echo "SKIPPED: needs root to run the checks as user $nobody (setpriv)"
-    exit $skip
-fi
-# The programs find their libraries in the build folder: a checkout in a folder closed to others
-# (as `mktemp -d` makes one) keeps the unprivileged user from starting them at all.
-for program in "$qnst_program" "$stf_sim_program"; do
-    if ! as_nobody "$program" --version >/dev/null 2>&1; then
-        echo "SKIPPED: user $nobody can't start $program from its build folder (a folder closed to others?)"
-        exit $skip
-    fi
-done
+skip_unless_root_runs_as as_nobody "user $nobody" "$qnst_program" "$stf_sim_program"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
