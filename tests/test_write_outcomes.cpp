@@ -88,23 +88,14 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
                 }
                 return;
             }
-            interposer.refuseCreation = c.before != Before::File &&
-                                        c.before != Before::ShorterFile &&
-                                        c.before != Before::EmptyBesideALock && !anotherGroup;
-            if (c.before == Before::NoFileInClosedFolder) {
+            const StartFolder start = folderOf(c.before);
+            interposer.refuseCreation = start.closed;
+            if (start.length < 0) {
                 return;
             }
             std::vector<char> bytes = old;
-            if (c.before == Before::LongerInClosedFolder) {
-                bytes.resize(100, 'x');
-            } else if (c.before == Before::ShorterFile ||
-                       c.before == Before::ShorterInClosedFolder) {
-                bytes.resize(40);
-            } else if (c.before == Before::EmptyInClosedFolder ||
-                       c.before == Before::EmptyBesideALock) {
-                bytes.clear();
-            }
-            if (c.before == Before::EmptyBesideALock) {
+            bytes.resize(static_cast<std::size_t>(start.length), 'x');
+            if (start.lockFile) {
                 writeAll("Vornal/TK247/~TK-247 Calls.qn~", {});
             }
             writeAll(kStateFile, bytes);
@@ -166,8 +157,7 @@ TEST(ReplaceSystemCallTest, WhatEachFailureLeavesIsSaid) {
             EXPECT_EQ(readAll(kStateFile), before);
         }
         // Only a lock file this writer didn't open stays beside the file.
-        std::size_t names =
-            (e.existed ? 1u : 0u) + (c.before == Before::EmptyBesideALock ? 1u : 0u);
+        std::size_t names = (e.existed ? 1u : 0u) + (folderOf(c.before).lockFile ? 1u : 0u);
         EXPECT_EQ(namesIn("Vornal/TK247").size(), names);
     }
 }

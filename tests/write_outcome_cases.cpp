@@ -1,5 +1,31 @@
 #include "write_outcome_cases.h"
 
+StartFolder folderOf(Before before) {
+    switch (before) {
+        case Before::File:
+        case Before::FileOfAnotherGroup:
+            return {false, 80, false};
+        case Before::ShorterFile:
+            return {false, 40, false};
+        case Before::EmptyBesideALock:
+            return {false, 0, true};
+        case Before::ClosedFolder:
+            return {true, 80, false};
+        case Before::LongerInClosedFolder:
+            return {true, 100, false};
+        case Before::ShorterInClosedFolder:
+            return {true, 40, false};
+        case Before::EmptyInClosedFolder:
+            return {true, 0, false};
+        case Before::NoFileInClosedFolder:
+            return {true, -1, false};
+        case Before::Fifo:
+        case Before::FifoSomebodyReads:
+            break;
+    }
+    return {false, -1, false};
+}
+
 constexpr WriteStep kNone = WriteStep::None;
 const OutcomeCase kOutcomeCases[] = {
     {"no file, and a folder that takes none",

@@ -24,6 +24,14 @@ enum class Before {
     NoFileInClosedFolder,
 };
 
+// What a start other than a FIFO puts in the folder.
+struct StartFolder {
+    bool closed;    // the folder takes no new file
+    int length;     // of the state file, the record's pattern cut or padded; -1: no file
+    bool lockFile;  // an empty lock file is there, which the writer can't open
+};
+StartFolder folderOf(Before before);
+
 struct OutcomeCase {
     const char* name;
     const char* call;  // the call that fails (nullptr: none), with `error`
