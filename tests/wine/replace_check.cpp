@@ -269,10 +269,5 @@ int main(int argc, char** argv) {
     _close(0);
     check("no standard input", replace(), {true, {file}});
 
-    fresh();
-    RemoveDirectoryA(kFolder);
-    SetCurrentDirectoryA("..");
-    RemoveDirectoryA(work);
-    std::printf("%d failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    return finish(work);
 }

@@ -112,6 +112,15 @@ void fresh() {
     CreateDirectoryA(kFolder, nullptr);
 }
 
+int finish(const char* work) {
+    fresh();
+    RemoveDirectoryA(kFolder);
+    SetCurrentDirectoryA("..");
+    RemoveDirectoryA(work);
+    std::printf("%d failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
+
 std::string told(const WriteOutcome& outcome) {
     return std::string(stepName(outcome.replaceStep)) + " " + std::to_string(outcome.replaceError) +
            ", then " + stepName(outcome.step) + " " + std::to_string(outcome.error) +

@@ -44,6 +44,10 @@ double millisecondsOf(Work work) {
 // The folder empty again.
 void fresh();
 
+// The check's end: its folders removed (`work`, the folder of its own it runs in), the count of
+// failed cases printed; the exit code.
+int finish(const char* work);
+
 struct Expected {
     bool replaced;
     std::vector<std::string> names;  // the folder afterwards, in the order Wine lists them

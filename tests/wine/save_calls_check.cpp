@@ -350,10 +350,5 @@ int main(int argc, char** argv) {
     checkTheRestoresRead();
 
     recorder = Recorder{};
-    fresh();
-    RemoveDirectoryA(kFolder);
-    SetCurrentDirectoryA("..");
-    RemoveDirectoryA(work);
-    std::printf("%d failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    return finish(work);
 }
