@@ -49,3 +49,8 @@ WriteOutcome completeRewrite(FileRewrite& rewrite, const void* bytes, std::size_
     endTurn(rewrite.turn);
     return outcome;
 }
+
+bool replaceFileContents(const char* path, const void* bytes, std::size_t size,
+                         unsigned waitMilliseconds) {
+    return writeFileContents(path, bytes, size, waitMilliseconds).written;
+}

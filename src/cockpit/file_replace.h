@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "cockpit/file_rewrite.h"
 #include "cockpit/record_file.h"
 #include "cockpit/temporary_names.h"
 #include "cockpit/writer_hold.h"
@@ -28,47 +29,6 @@
 // failure of a write or a flush says the disk itself is in trouble, and the old file is better kept
 // whole than written over. The write in place gives up what the replace guarantees: a kill or a
 // crash in the middle can leave a torn record, and a reader can see one half-written.
-
-// The step of a write that failed, or that kept the one-step replace from being made.
-enum class WriteStep : unsigned char {
-    None,
-    Path,       // the path (its links followed) is longer than a path can be
-    Open,       // the file can't be opened (for writing, or for reading its old bytes)
-    NotAFile,   // something other than a regular file is at the path
-    Create,     // the folder refuses a temporary file
-    Busy,       // another writer kept its turn at the file for all of the wait
-    SlotsBusy,  // every temporary slot is taken by a file that is no leftover
-    Hold,       // the temporary file can't be looked at
-    KeepOwner,  // the temporary file can't be given the file's owner and group
-    KeepBits,   // the temporary file can't be given the file's permission bits
-    Write,      // writing the bytes failed
-    Truncate,   // cutting a longer file to the bytes failed
-    Flush,      // flushing them to disk failed
-    Replace,    // the temporary file can't replace the file
-};
-
-struct WriteOutcome {
-    bool written;           // the file holds exactly the new bytes
-    bool inPlace;           // the file was written (or its write tried) in place
-    bool touched;           // not written, but the file may hold part of the new bytes
-    WriteStep step;         // what stopped the write (None when written)
-    int error;              // the system's reason for it (errno), 0 when there is none
-    WriteStep replaceStep;  // in place: what kept the replace from being made
-    int replaceError;
-    bool existed;  // something was at the path before (a regular file, or what was refused)
-};
-
-// What a read for a rewrite found out about the file, for the write that follows it, and the
-// writer's turn, held from the read to the end of the write.
-struct FileRewrite {
-    char target[kPathCapacity];   // the file itself: the path with the links at its end followed
-    bool exists;                  // a regular file was there, and it opened for writing
-    std::size_t length;           // its length in bytes, as it was read
-    unsigned owner, group, mode;  // its owner, group and permission bits (Linux)
-    WriteStep refusal;            // when the read was refused: why
-    int refusalError;
-    WriterHold turn;
-};
 
 // Takes the writer's turn at the file, waiting up to `waitMilliseconds` for another writer's to
 // end, then opens the file for reading and writing, as a read-modify-write needs it, and reads at
@@ -147,3 +107,14 @@ Creation takeFirstFreeSlot(const char* target, char (&temporary)[kPathCapacity],
     }
     return Creation::Taken;
 }
+
+// Makes the file hold exactly these bytes, as a create-or-truncate write would, but in one step:
+// they are written to a temporary file of this writer's own beside the file, which then replaces
+// it. A symbolic link is followed: the file it names is replaced, the link stays. The replaced
+// file keeps its permission bits. An existing file that a plain write could not open for writing
+// (read-only, a folder) is left as it is and the call fails. Where the folder won't let the file
+// be replaced, an existing file is written in place (what that gives up is told above). On any
+// failure of the replace this writer's temporary file is gone. Another writer's turn at the file
+// (cockpit/writer_hold.h) is waited for up to `waitMilliseconds`, after which nothing is written.
+bool replaceFileContents(const char* path, const void* bytes, std::size_t size,
+                         unsigned waitMilliseconds);

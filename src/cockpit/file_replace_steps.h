@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "cockpit/file_replace.h"
+#include "cockpit/file_rewrite.h"
 
 // Writes the bytes to a temporary file of this writer's own that then replaces the file; on
 // failure says which step failed and why, and this writer's temporary file is gone.

@@ -1,7 +1,5 @@
 #include "cockpit/record_file.h"
 
-#include "cockpit/file_replace.h"
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -133,8 +131,3 @@ FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::siz
 }
 
 #endif
-
-bool replaceFileContents(const char* path, const void* bytes, std::size_t size,
-                         unsigned waitMilliseconds) {
-    return writeFileContents(path, bytes, size, waitMilliseconds).written;
-}

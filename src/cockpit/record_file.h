@@ -23,15 +23,3 @@ FileRead readFileStart(const char* path, void* bytes, std::size_t size, std::siz
 // Failed.
 FileRead readOpenFileStart(void* handle, void* bytes, std::size_t size, std::size_t& count);
 #endif
-
-// Makes the file hold exactly these bytes, as a create-or-truncate write would, but in one step:
-// they are written to a temporary file of this writer's own beside the file, which then replaces
-// it. A symbolic link is followed: the file it names is replaced, the link stays. The replaced
-// file keeps its permission bits. An existing file that a plain write could not open for writing
-// (read-only, a folder) is left as it is and the call fails. Where the folder won't let the file
-// be replaced, an existing file is written in place (cockpit/file_replace.h tells what that gives
-// up). On any failure of the replace this writer's temporary file is gone. Another writer's turn
-// at the file (cockpit/writer_hold.h) is waited for up to `waitMilliseconds`, after which nothing
-// is written.
-bool replaceFileContents(const char* path, const void* bytes, std::size_t size,
-                         unsigned waitMilliseconds);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../writer_wait.h"
+#include "cockpit/file_replace.h"
 #include "cockpit/record_file.h"
 #include "replace_check_support.h"
 
