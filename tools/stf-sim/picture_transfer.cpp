@@ -1,7 +1,10 @@
 // The force trim's transfer: the value the module sends for each stick position, around three
-// trim centres. The centres are set as a pilot sets them, with trim switch events (50 steps of
-// 0.01), and the stick is swept through its travel; nothing here computes an output.
+// trim centres. The centres are set as a pilot sets them, with 50 trim switch events each way,
+// and the stick is swept through its travel; nothing here computes an output, and the centres the
+// labels name are the ones the module's values show, not what the steps were meant to make.
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,19 +20,17 @@ constexpr long kFullDeflection = 16383;
 constexpr long kSweepStep = 128;
 
 struct Centre {
-    const char* name;
     const char* trimSwitch;  // the trim line's last word, or null for no trim
+    const char* trimEvent;   // the simulator's event that line raises
     int steps;
     const char* colour;
     const char* dashes;
 };
 
 constexpr Centre kCentres[] = {
-    {"centre \xE2\x88\x92"
-     "0.5: 50 \xC3\x97 ELEV_TRIM_UP",
-     "up", 50, chart_colour::kBlue, ""},
-    {"centre 0: untrimmed", nullptr, 0, chart_colour::kInk, "8 5"},
-    {"centre +0.5: 50 \xC3\x97 ELEV_TRIM_DN", "down", 50, chart_colour::kVermillion, ""},
+    {"up", "ELEV_TRIM_UP", 50, chart_colour::kBlue, ""},
+    {nullptr, nullptr, 0, chart_colour::kInk, "8 5"},
+    {"down", "ELEV_TRIM_DN", 50, chart_colour::kVermillion, ""},
 };
 
 struct Curve {
@@ -37,6 +38,42 @@ struct Curve {
     std::vector<long> outputs;
     long neutralOutput = 0;
 };
+
+// The centre a curve shows: its value for a neutral stick, as a fraction of full deflection, to
+// two places and without trailing zeros; `minus` is the sign a negative centre takes.
+std::string centreText(const Curve& curve, const char* minus) {
+    double centre = std::round(curve.neutralOutput * 100.0 / kFullDeflection) / 100.0;
+    if (centre == 0.0) {
+        return "0";
+    }
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.2f", std::fabs(centre));
+    std::string text = digits;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    return (centre < 0.0 ? minus : "+") + text;
+}
+
+std::string legendName(const Centre& centre, const Curve& curve) {
+    std::string name = "centre " + centreText(curve, "\xE2\x88\x92") + ": ";
+    if (centre.trimSwitch == nullptr) {
+        return name + "untrimmed";
+    }
+    return name + std::to_string(centre.steps) + " \xC3\x97 " + centre.trimEvent;
+}
+
+std::string centresInWords(const std::vector<Curve>& curves) {
+    std::string words;
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        words += (i == 0                   ? ""
+                  : i + 1 == curves.size() ? " and "
+                                           : ", ") +
+                 centreText(curves[i], "-");
+    }
+    return words;
+}
 
 std::vector<long> sweep() {
     std::vector<long> sticks{-kFullDeflection};
@@ -75,7 +112,8 @@ std::vector<AxisTick> axisTicks() {
 std::string draw(const std::vector<Curve>& curves, std::size_t sticksPerCurve) {
     SvgDocument svg(800, 580,
                     "Force trim: the elevator value the module sends for each stick "
-                    "position, at trim centres -0.5, 0 and +0.5");
+                    "position, at trim centres " +
+                        centresInWords(curves));
     SvgBox box{1000, 700, 7700, 5200};
     SvgScale x{-kFullDeflection, kFullDeflection, box.left, box.right};
     SvgScale y{-kFullDeflection, kFullDeflection, box.bottom, box.top};
@@ -99,7 +137,7 @@ std::string draw(const std::vector<Curve>& curves, std::size_t sticksPerCurve) {
         svg.circle(neutral, 55, dot);
         svg.text({neutral.x + 110, neutral.y + 160}, labelNumber(curves[i].neutralOutput), 13,
                  SvgAnchor::Start, std::string("fill=\"") + centre.colour + "\"");
-        legend.push_back({centre.name, style, ""});
+        legend.push_back({legendName(centre, curves[i]), style, ""});
     }
     legend.push_back({"\xE2\x97\x8F the value sent for a neutral stick (0)", "", ""});
     drawLegend(svg, {box.left + 150, box.top + 150}, 3300, legend);
@@ -141,7 +179,7 @@ bool drawTransferPicture(const std::string& modulePath, std::string& svg, std::s
     std::size_t centres = sizeof kCentres / sizeof kCentres[0];
     for (std::size_t i = 0; wrong.empty() && i < curves.size(); ++i) {
         if (curves[i].sticks.size() != sticks.size()) {
-            wrong = "the sweep around " + std::string(kCentres[i].name) + " stopped short";
+            wrong = "sweep " + std::to_string(i + 1) + " of the stick stopped short";
         }
     }
     if (wrong.empty() && curves.size() != centres) {

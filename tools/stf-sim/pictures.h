@@ -4,9 +4,10 @@
 
 #include <string>
 
-// The force trim's output against the stick, for trim centres -0.5, 0 and +0.5: the module is
-// loaded once per centre, trimmed there with the simulator's trim events and swept through the
-// stick's travel, and every value it sends is a point (picture_transfer.cpp).
+// The force trim's output against the stick, for three trim centres (50 trim steps down, none, 50
+// up): the module is loaded once per centre, trimmed there with the simulator's trim events and
+// swept through the stick's travel, and every value it sends is a point; the labels name the
+// centres those values show (picture_transfer.cpp).
 bool drawTransferPicture(const std::string& modulePath, std::string& svg, std::string& problem);
 
 // A trim release as a scenario plays it: the stick, the centre the module sends, where the
