@@ -47,13 +47,8 @@ std::string centreText(const Curve& curve, const char* minus) {
         return "0";
     }
     char digits[32];
-    std::snprintf(digits, sizeof digits, "%.2f", std::fabs(centre));
-    std::string text = digits;
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') {
-        text.pop_back();
-    }
-    return (centre < 0.0 ? minus : "+") + text;
+    std::snprintf(digits, sizeof digits, "%g", std::fabs(centre));
+    return (centre < 0.0 ? minus : "+") + std::string(digits);
 }
 
 std::string legendName(const Centre& centre, const Curve& curve) {
