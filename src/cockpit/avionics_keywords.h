@@ -30,13 +30,16 @@ struct AvionicsOption {
     OptionVariables sets;
 };
 
-// The panel entry names one avionics fit; `gtn765` is the fit with both GTN units.
+// The panel entry names one avionics fit; `gtn765` is the fit with both GTN units. One option a
+// line, however many there are.
+// clang-format off
 inline constexpr AvionicsOption kAvionicsOptions[] = {
     {"gtn65", {CockpitVariable::f165}},
     {"gtn765", {CockpitVariable::f165, CockpitVariable::f175}},
     {"gtn75", {CockpitVariable::f175}},
     {"mstar", {CockpitVariable::mgns}},
 };
+// clang-format on
 
 // The option whose keyword is the whole parameter, compared exactly, capitals included; null for
 // none (an empty parameter among them).
