@@ -127,7 +127,7 @@ constexpr const CockpitVariableRow& rowOf(CockpitVariable variable) {
             return row;
         }
     }
-    return kCockpitVariables[0];
+    return kCockpitVariables[0];  // never reached: each enumerator has its row
 }
 
 static_assert(kCockpitVariables[0].id == nullptr, "SAVE comes first and is registered only");
