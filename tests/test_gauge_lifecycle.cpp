@@ -1,6 +1,8 @@
 // The gauge callback's lifecycle and the element routines, seen through the host's trace.
 #include <gmock/gmock.h>
 
+#include "call_lists.h"
+#include "cockpit/cockpit_variable_table.h"
 #include "module_fixture.h"
 
 namespace {
@@ -8,30 +10,18 @@ namespace {
 using ::testing::ElementsAreArray;
 using GaugeLifecycleTest = ModuleTest;
 
-const std::vector<std::string> kRegisteredNames = {
-    "\"SAVE\"",
-    "\"onoff\"",
-    "\"T663_Master_Battery_Switch\"",
-    "\"cap10\"",
-    "\"T663_Navlight_Switch\"",
-    "\"Spare_5\"",
-    "\"Spare_4\"",
-    "\"Spare_2\"",
-    "\"Spare\"",
-    "\"Spare_1\"",
-    "\"key_on\"",
-    "\"DOORS\"",
-    "\"WIRECUT\"",
-    "\"PILOT\"",
-    "\"HOOK\"",
-    "\"sunshadeleftPos1\"",
-    "\"NSUN\"",
-    "\"FLIR\"",
-    "\"POD\"",
-    "\"F165\"",
-    "\"F175\"",
-    "\"MGNS\"",
-};
+// The variables' names as the trace quotes them, in the table's order; only the ones looked up,
+// or all of them.
+std::vector<std::string> variableNames(bool lookedUpOnly) {
+    std::vector<std::string> names;
+    for (const CockpitVariableRow& variable : kCockpitVariables) {
+        if (!lookedUpOnly || variable.id != nullptr) {
+            names.push_back("\"" + std::string(variable.name) + "\"");
+        }
+    }
+    return names;
+}
+
 const std::vector<std::string> kUnits = {"\"bool\"", "\"feet\"", "\"millibars\"", "\"volts\""};
 const std::vector<std::string> kSimulatorVariables = {
     "\"GENERAL ENG FUEL VALVE\"",
@@ -45,20 +35,17 @@ const std::vector<std::string> kSimulatorVariables = {
     "\"ELECTRICAL MAIN BUS VOLTAGE\"",
 };
 
-std::vector<std::string> withoutSave(std::vector<std::string> names) {
-    names.erase(names.begin());
-    return names;
-}
-
 TEST_F(GaugeLifecycleTest, ConnectCreatesTheObjectThatRegistersResolvesAndRestores) {
     GaugeInstance& gauge = newGauge();
     std::size_t from = host.trace().size();
     gauge.service(gauge_service::kConnect);
 
     EXPECT_NE(gauge.header().userData, nullptr);
-    EXPECT_THAT(firstArgs("register_named_variable", from), ElementsAreArray(kRegisteredNames));
-    EXPECT_THAT(firstArgs("check_named_variable", from),
-                ElementsAreArray(withoutSave(kRegisteredNames)));
+    std::vector<std::string> registered = firstArgs("register_named_variable", from);
+    EXPECT_THAT(registered, ElementsAreArray(variableNames(false)));
+    ASSERT_FALSE(registered.empty());
+    EXPECT_EQ(registered.front(), "\"SAVE\"");
+    EXPECT_THAT(firstArgs("check_named_variable", from), ElementsAreArray(variableNames(true)));
     EXPECT_THAT(firstArgs("get_units_enum", from), ElementsAreArray(kUnits));
     EXPECT_THAT(firstArgs("get_aircraft_var_enum", from), ElementsAreArray(kSimulatorVariables));
 
@@ -68,14 +55,14 @@ TEST_F(GaugeLifecycleTest, ConnectCreatesTheObjectThatRegistersResolvesAndRestor
         services.push_back(host.trace().entries()[i].service);
     }
     std::vector<std::string> expected;
-    expected.insert(expected.end(), 22, "register_named_variable");
-    expected.insert(expected.end(), 21, "check_named_variable");
+    expected.insert(expected.end(), kRegisteredVariables, "register_named_variable");
+    expected.insert(expected.end(), kLookedUpVariables, "check_named_variable");
     expected.insert(expected.end(), 4, "get_units_enum");
     expected.insert(expected.end(), 9, "get_aircraft_var_enum");
-    // Then the restore: the title, and the state file's (here: the defaults') 18 variables.
+    // Then the restore: the title, and the state file's (here: the defaults') variables.
     expected.insert(expected.end(), 1, "execute_calculator_code");
-    expected.insert(expected.end(), 18, "set_named_variable_value");
-    EXPECT_EQ(services, expected);
+    expected.insert(expected.end(), kRestoredVariables, "set_named_variable_value");
+    EXPECT_PRED_FORMAT2(SameCalls, expected, services);
     EXPECT_EQ(host.namedValue("SAVE"), 0.0) << "SAVE exists after registration";
 }
 
@@ -139,8 +126,9 @@ TEST_F(GaugeLifecycleTest, ConnectDisconnectConnectRepeatsEverything) {
         }
         return lines;
     };
-    EXPECT_EQ(calls(first, firstEnd), calls(second, host.trace().size()));
-    EXPECT_EQ(firstEnd - first, 22u + 21u + 4u + 9u + 1u + 18u);
+    EXPECT_PRED_FORMAT2(SameCalls, calls(first, firstEnd), calls(second, host.trace().size()));
+    EXPECT_EQ(firstEnd - first,
+              kRegisteredVariables + kLookedUpVariables + 4u + 9u + 1u + kRestoredVariables);
 }
 
 TEST_F(GaugeLifecycleTest, EachInstanceHasItsOwnObject) {

@@ -61,12 +61,14 @@ TEST(CockpitReferencesTest, EachResolutionOverwritesEveryFieldWithTheHostsAnswer
         registerCockpitVariables();
         resolveCockpitReferences();
 
-        // The host hands out IDs in registration order; SAVE takes the first of the module's.
-        int32_t ids[21];
-        static_assert(sizeof ids == sizeof cockpitVarIds, "21 identifiers");
-        std::memcpy(ids, &cockpitVarIds, sizeof ids);
-        for (int32_t field = 0; field < 21; ++field) {
-            EXPECT_EQ(ids[field], alreadyThere + 2 + field) << "field " << field;
+        // The host hands out IDs in registration order, one for each of the table's rows (SAVE
+        // takes the first of the module's); every identifier is a row's.
+        for (std::size_t row = 0; row < kRegisteredVariables; ++row) {
+            const CockpitVariableRow& variable = kCockpitVariables[row];
+            if (variable.id != nullptr) {
+                EXPECT_EQ(cockpitVarIds.*variable.id, alreadyThere + 1 + static_cast<int32_t>(row))
+                    << variable.name;
+            }
         }
         std::vector<TraceEntry> units = host.trace().calls("get_units_enum");
         ASSERT_EQ(units.size(), 4u);

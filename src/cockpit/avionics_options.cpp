@@ -23,14 +23,8 @@ void setAvionicsOptions(const char* parameter) {
     if (option == nullptr) {
         return;
     }
-    if (option->f165) {
-        set_named_variable_value(cockpitVarIds.f165Id, 1.0);
-    }
-    if (option->f175) {
-        set_named_variable_value(cockpitVarIds.f175Id, 1.0);
-    }
-    if (option->mgns) {
-        set_named_variable_value(cockpitVarIds.mgnsId, 1.0);
+    for (CockpitVariable variable : option->sets) {
+        set_named_variable_value(cockpitVarId(variable), 1.0);
     }
 }
 

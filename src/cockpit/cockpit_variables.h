@@ -1,34 +1,12 @@
-// The named cockpit variables, the simulator variables read with them, and the snapshot of the
-// two values the state-file save stores. Module-wide, zero at load, kept until unload.
+// The identifiers of the named cockpit variables (cockpit_variable_table.h), the simulator
+// variables read with them, and the snapshot of the two values the state-file save stores.
+// Module-wide, zero at load, kept until unload.
 #pragma once
 
 #include <cstdint>
 
+#include "cockpit/cockpit_variable_table.h"
 #include "panel/panel_services.h"
-
-struct CockpitVarIds {
-    int32_t onoffId;
-    int32_t masterBatterySwitchId;
-    int32_t cap10Id;
-    int32_t navlightSwitchId;
-    int32_t spare5Id;
-    int32_t spare4Id;
-    int32_t spare2Id;
-    int32_t spareId;
-    int32_t spare1Id;
-    int32_t keyOnId;
-    int32_t doorsId;
-    int32_t wirecutId;
-    int32_t pilotId;
-    int32_t hookId;
-    int32_t sunshadeLeftPos1Id;
-    int32_t nsunId;
-    int32_t flirId;
-    int32_t podId;
-    int32_t f165Id;
-    int32_t f175Id;
-    int32_t mgnsId;
-};
 
 struct SimVarRefs {
     int32_t boolUnits;
@@ -60,6 +38,11 @@ extern bool cockpitReferencesResolved;
 
 void registerCockpitVariables();
 void resolveCockpitReferences();
+
+// A looked-up variable's identifier.
+inline int32_t cockpitVarId(CockpitVariable variable) {
+    return cockpitVarIds.*rowOf(variable).id;
+}
 
 // The two values the state-file save stores, read on every pre-update.
 inline void refreshSystemSnapshot() {

@@ -58,26 +58,15 @@ int16_t simulatorSwitch(int32_t var, int32_t index) {
         truncateSaturating<int32_t>(aircraft_varget(var, simVarRefs.boolUnits, index)));
 }
 
+// In the table's order: each restored variable takes its field, a 16-bit one as its number.
 void applyCockpitVariables(const StateRecord& record) {
-    const CockpitVarIds& ids = cockpitVarIds;
-    setCockpitVariable(ids.onoffId, record.onOff);
-    setCockpitVariable(ids.masterBatterySwitchId, record.masterBatterySwitch);
-    setCockpitVariable(ids.cap10Id, record.cap10);
-    setCockpitVariable(ids.navlightSwitchId, record.navlightSwitch);
-    setCockpitVariable(ids.spare5Id, record.spare5);
-    setCockpitVariable(ids.spare4Id, record.spare4);
-    setCockpitVariable(ids.spare2Id, record.spare2);
-    setCockpitVariable(ids.spareId, record.spare);
-    setCockpitVariable(ids.spare1Id, record.spare1);
-    setCockpitVariable(ids.keyOnId, record.keyOn);
-    setCockpitVariable(ids.doorsId, record.doors);
-    setCockpitVariable(ids.wirecutId, record.wirecut);
-    setCockpitVariable(ids.pilotId, record.pilot);
-    setCockpitVariable(ids.hookId, record.hook);
-    set_named_variable_value(ids.sunshadeLeftPos1Id, record.sunshadeLeftPos1);
-    setCockpitVariable(ids.nsunId, record.nsun);
-    setCockpitVariable(ids.flirId, record.flir);
-    setCockpitVariable(ids.podId, record.pod);
+    for (const CockpitVariableRow& variable : kCockpitVariables) {
+        if (variable.restored.number != nullptr) {
+            setCockpitVariable(cockpitVarIds.*variable.id, record.*variable.restored.number);
+        } else if (variable.restored.value != nullptr) {
+            set_named_variable_value(cockpitVarIds.*variable.id, record.*variable.restored.value);
+        }
+    }
 }
 
 void applySimulatorSystems(const StateRecord& record) {

@@ -2,14 +2,16 @@
 # The release's example files, read by the module as the simulator would hand them over: the
 # example Controls.ini placed in the module's folder binds joystick 1's button 12, and each
 # panel.cfg line names the module's file and its gauge, and its parameter sets the avionics
-# options that the comment above the line names (L:F165, ...), each option once. With a fourth
-# argument, the Windows stf-sim.exe runs under that runner (Wine).
-#   check_examples.sh STF_SIM MODULE PACKAGING_DIR [RUNNER]
+# options that the comment above the line names (L:F165, ...), each option once. The options are
+# the module's own, as OPTIONS_TOOL prints its table (a keyword and the variables it sets, a line
+# each). With a fifth argument, the Windows stf-sim.exe runs under that runner (Wine).
+#   check_examples.sh STF_SIM MODULE PACKAGING_DIR OPTIONS_TOOL [RUNNER]
 set -euo pipefail
 stf_sim=$1
 module=$2
 packaging=$3
-runner=${4:-}
+options_tool=$4
+runner=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
@@ -33,15 +35,18 @@ sim --check --trace verdicts --module "$module" --workdir "$work/controls" \
 [ "$rc" = 0 ] && grep -q "^4 expectations: 4 held, 0 failed$" "$work/out.txt" ||
     fail "the example Controls.ini does not bind joystick 1's button 12: $(cat "$work/out.txt")"
 
-# The options each parameter sets, as the module's table of keywords gives them; no parameter
-# sets none.
-declare -A options=(
-    [gtn65]="F165=1 F175=0 MGNS=0"
-    [gtn75]="F165=0 F175=1 MGNS=0"
-    [gtn765]="F165=1 F175=1 MGNS=0"
-    [mstar]="F165=0 F175=0 MGNS=1"
-    [(none)]="F165=0 F175=0 MGNS=0"
-)
+# The options each parameter sets, as the module's table of keywords gives them: each variable
+# that any option sets, 1 where this one sets it and 0 elsewhere; no parameter sets none.
+"$options_tool" >"$work/options.txt" || fail "$options_tool could not print the options"
+variables=$(cut -s -d' ' -f2- "$work/options.txt" | tr ' ' '\n' | awk '!seen[$0]++' | xargs)
+[ -n "$variables" ] || fail "the module's table gives no option variables: $(cat "$work/options.txt")"
+declare -A options=()
+while read -r keyword sets; do
+    options[$keyword]=$(for v in $variables; do
+        if grep -qw -- "$v" <<<"$sets"; then echo "$v=1"; else echo "$v=0"; fi
+    done | xargs)
+done <"$work/options.txt"
+options["(none)"]=$(for v in $variables; do echo "$v=0"; done | xargs)
 module_name=$(basename "$module")
 module_name=${module_name%.*}
 scenario=$work/panel_lines.stf
@@ -73,7 +78,7 @@ while IFS= read -r line; do
     {
         if [ -n "$parameter" ]; then echo "gauge g$n \"$parameter\""; else echo "gauge g$n"; fi
         echo "connect g$n"
-        printf 'lvar %s 0\n' F165 F175 MGNS
+        printf 'lvar %s 0\n' $variables
         echo "service g$n post-install"
         for option in ${options[$key]}; do echo "expect lvar ${option%=*} ${option#*=}"; done
         echo "disconnect g$n"
@@ -82,7 +87,7 @@ done <"$packaging/panel_cfg_lines.txt"
 [ "${#seen[@]}" = "${#options[@]}" ] ||
     fail "panel_cfg_lines.txt has lines for ${!seen[*]}, not for each of ${!options[*]}"
 sim --check --trace verdicts --module "$module" "$scenario"
-expectations=$((3 * n))
+expectations=$(($(wc -w <<<"$variables") * n))
 summary="$expectations expectations: $expectations held, 0 failed"
 [ "$rc" = 0 ] && grep -qx "$summary" "$work/out.txt" ||
     fail "the panel.cfg lines don't set the options they name: $(cat "$work/out.txt")"

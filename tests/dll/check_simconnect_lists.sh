@@ -5,7 +5,7 @@
 #   src/platform/simconnect.h                  declares each (the module's code calls them)
 #   host/simconnect/SimConnect.def             the stand-in exports each, undecorated, from the
 #                                              same decorated name
-#   tools/stf-sim/scenario_expectations.cpp    the runner knows each as a call a scenario can name
+#   tools/stf-sim/scenario_calls.cpp           the runner knows each as a call a scenario can name
 #   tests/dll/test_dll_image.cpp               the DLL image check expects each as an import
 #   check_simconnect_lists.sh SOURCE_ROOT
 set -euo pipefail
@@ -33,7 +33,7 @@ same() {
 }
 same "$root/src/platform/simconnect.h" "the module's declarations"
 same "$root/host/simconnect/SimConnect.def" "the stand-in's exports"
-same "$root/tools/stf-sim/scenario_expectations.cpp" "the runner's names of calls"
+same "$root/tools/stf-sim/scenario_calls.cpp" "the runner's names of calls"
 same "$root/tests/dll/test_dll_image.cpp" "the DLL's expected imports"
 
 # The stand-in exports each undecorated name from the decorated one the module imports.

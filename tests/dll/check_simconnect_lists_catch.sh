@@ -9,7 +9,7 @@ check=$(dirname "$0")/check_simconnect_lists.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files=(src/platform/simconnect.def src/platform/simconnect.h host/simconnect/SimConnect.def
-       tools/stf-sim/scenario_expectations.cpp tests/dll/test_dll_image.cpp)
+       tools/stf-sim/scenario_calls.cpp tests/dll/test_dll_image.cpp)
 failed=0
 
 # case FILE SED WANTED: the copy with SED applied to FILE must fail, saying WANTED.
@@ -31,8 +31,8 @@ case_of src/platform/simconnect.h 's/SimConnect_SetInputGroupPriority/SimConnect
     "simconnect.h (the module's declarations) lacks: SimConnect_SetInputGroupPriority"
 case_of host/simconnect/SimConnect.def '/SimConnect_SetInputGroupPriority/d' \
     "SimConnect.def (the stand-in's exports) lacks: SimConnect_SetInputGroupPriority"
-case_of tools/stf-sim/scenario_expectations.cpp '/"SimConnect_SetInputGroupPriority"/d' \
-    "scenario_expectations.cpp (the runner's names of calls) lacks: SimConnect_SetInputGroupPriority"
+case_of tools/stf-sim/scenario_calls.cpp '/"SimConnect_SetInputGroupPriority"/d' \
+    "scenario_calls.cpp (the runner's names of calls) lacks: SimConnect_SetInputGroupPriority"
 case_of tests/dll/test_dll_image.cpp 's/"SimConnect_SetInputGroupPriority", //' \
     "test_dll_image.cpp (the DLL's expected imports) lacks: SimConnect_SetInputGroupPriority"
 case_of src/platform/simconnect.def '$a\    SimConnect_RequestSystemState@16' \

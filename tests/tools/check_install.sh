@@ -2,12 +2,14 @@
 # stf-sim --check-install: its command line, and every case of check_install_cases.txt, each a
 # simulator folder made here from a good one with one mistake planted. With a runner (Wine) the
 # Windows stf-sim.exe checks the same folders; given the native stf-sim too, each of its reports
-# must be the native one, byte for byte.
-#   check_install.sh STF_SIM [RUNNER [NATIVE_STF_SIM]]
+# must be the native one, byte for byte. @OPTIONS@ in a case's text stands for the module's avionics
+# keywords as OPTIONS_TOOL prints its table, listed as the report lists them ("a, b and c").
+#   check_install.sh STF_SIM OPTIONS_TOOL [RUNNER [NATIVE_STF_SIM]]
 set -euo pipefail
 stf_sim=$1
-runner=${2:-}
-native=${3:-}
+options_tool=$2
+runner=${3:-}
+native=${4:-}
 cases=$(dirname "$0")/check_install_cases.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -215,6 +217,11 @@ plant_aircraft_cfg_fifo() {
 }
 plant_aircraft_cfg_utf16() { printf '\xFF\xFE[\0f\0]\0' >"$sim/simobjects/Airplanes/C172/aircraft.cfg"; }
 
+keywords=$("$options_tool" | awk '{ print $1 }') || fail "$options_tool could not print the options"
+[ -n "$keywords" ] || fail "$options_tool printed no options"
+options=$(awk 'NR > 1 { printf "%s", (prev_count++ ? ", " : "") prev } { prev = $0 }
+               END { printf "%s%s", (NR > 1 ? " and " : ""), prev }' <<<"$keywords")
+
 checked=0
 for name in $(grep -v '^#' "$cases" | awk 'NF { print $1 }' | uniq); do
     sim=$work/$name
@@ -226,6 +233,7 @@ for name in $(grep -v '^#' "$cases" | awk 'NF { print $1 }' | uniq); do
     [ ! -s "$work/err.txt" ] || fail "$name: printed on stderr: $(cat "$work/err.txt")"
     while read -r case_name _ text; do
         [ "$case_name" = "$name" ] || continue
+        text=${text//@OPTIONS@/$options}
         if [ "${text:0:1}" = "!" ]; then
             ! grep -qF -- "${text:1}" "$work/out.txt" ||
                 fail "$name: '${text:1}' in the output: $(cat "$work/out.txt")"

@@ -40,11 +40,8 @@ std::vector<std::string> keywords() {
 
 std::string whatItSets(const AvionicsOption& option) {
     std::vector<std::string> variables;
-    for (auto [set, name] : {std::pair{option.f165, "L:F165"}, std::pair{option.f175, "L:F175"},
-                             std::pair{option.mgns, "L:MGNS"}}) {
-        if (set) {
-            variables.emplace_back(name);
-        }
+    for (CockpitVariable variable : option.sets) {
+        variables.emplace_back(std::string("L:") + rowOf(variable).name);
     }
     return listed(variables);
 }

@@ -1,6 +1,6 @@
 // The scenario's controls family: the simulator's side of the SimConnect connection (the stick,
 // the trim switches, joystick buttons, the simulation's start, the message loop, raw messages)
-// and the expectations on where the controls end up and on the calls a step made.
+// and the expectation on where the controls end up.
 #include <cstring>
 #include <iterator>
 
@@ -261,29 +261,5 @@ bool ScenarioRunner::expectControls(const ScenarioLine& line) {
     if (!checking_) {
         verdict(line, wanted == actual, "expected " + wanted + "; they are " + actual);
     }
-    return true;
-}
-
-// The previous step's Nth call (from 1), as the trace shows it without its note.
-bool ScenarioRunner::expectCall(const ScenarioLine& line) {
-    const std::string usage = "usage: expect call N \"CALL(ARGS) -> RESULT\" (N from 1 to " +
-                              std::to_string(kStepCallsKept) + ")";
-    if (line.words.size() != 4) {
-        return error(line, usage);
-    }
-    std::optional<int64_t> position = parseInteger(line.words[2]);
-    if (!position || *position < 1 || *position > static_cast<int64_t>(kStepCallsKept)) {
-        return error(line, "'" + line.words[2] + "' is no call's place in the step (1 to " +
-                               std::to_string(kStepCallsKept) + "); " + usage);
-    }
-    if (checking_) {
-        return true;
-    }
-    auto index = static_cast<std::size_t>(*position - 1);
-    const std::string& wanted = line.words[3];
-    std::string found = index < stepCalls_.size()
-                            ? stepCalls_[index]
-                            : "the step made " + std::to_string(stepCalls_.size()) + " calls";
-    verdict(line, found == wanted, "expected " + wanted + "; found " + found);
     return true;
 }

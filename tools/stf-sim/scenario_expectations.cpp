@@ -14,49 +14,6 @@
 
 namespace {
 
-// Every service the panel host and its SimConnect offer, by the name the trace gives it.
-const char* const kServiceNames[] = {
-    "element_list_query",
-    "element_list_install",
-    "element_list_initialize",
-    "element_list_update",
-    "element_list_generate",
-    "element_list_plot",
-    "element_list_kill",
-    "trigger_key_event",
-    "register_named_variable",
-    "check_named_variable",
-    "get_named_variable_value",
-    "set_named_variable_value",
-    "execute_calculator_code",
-    "get_units_enum",
-    "get_aircraft_var_enum",
-    "aircraft_varget",
-    "register_key_event_handler",
-    "unregister_key_event_handler",
-    "SimConnect_Open",
-    "SimConnect_Close",
-    "SimConnect_MapClientEventToSimEvent",
-    "SimConnect_TransmitClientEvent",
-    "SimConnect_CallDispatch",
-    "SimConnect_SubscribeToSystemEvent",
-    "SimConnect_AddClientEventToNotificationGroup",
-    "SimConnect_SetNotificationGroupPriority",
-    "SimConnect_MapInputEventToClientEvent",
-    "SimConnect_SetInputGroupState",
-    "SimConnect_SetInputGroupPriority",
-    // What the simulator does on its side, traced in order with the calls.
-    "dispatch",
-    "simulator_event",
-    "system_event",
-    "simulator_button",
-};
-
-bool isServiceName(const std::string& name) {
-    return std::find(std::begin(kServiceNames), std::end(kServiceNames), name) !=
-           std::end(kServiceNames);
-}
-
 bool sameNumber(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
@@ -99,6 +56,7 @@ const ScenarioRunner::Command ScenarioRunner::kExpectations[] = {
     {"gauge", &ScenarioRunner::expectGauge, false},
     {"controls", &ScenarioRunner::expectControls, false},
     {"call", &ScenarioRunner::expectCall, false},
+    {"sequence", &ScenarioRunner::expectSequence, false},
 };
 
 bool ScenarioRunner::doExpect(const ScenarioLine& line) {
@@ -248,37 +206,6 @@ bool ScenarioRunner::expectFile(const ScenarioLine& line) {
             line, held,
             "expected at " + std::to_string(offset) + ": " + hexText(*wanted) + "; " + found(look));
     }
-    return true;
-}
-
-// How often the last action asked for a service (`any`: for anything at all).
-bool ScenarioRunner::expectCalls(const ScenarioLine& line) {
-    const std::string usage = "usage: expect calls SERVICE|any COUNT";
-    if (line.words.size() != 4) {
-        return error(line, usage);
-    }
-    std::optional<int64_t> count = parseInteger(line.words[3]);
-    if (!count || *count < 0) {
-        return error(line, "'" + line.words[3] + "' is no count (a whole number from 0); " + usage);
-    }
-    const std::string& service = line.words[2];
-    if (service != "any" && !isServiceName(service)) {
-        return error(line, "the panel host offers no service '" + service + "'");
-    }
-    if (checking_) {
-        return true;
-    }
-    const Trace& trace = host_.trace();
-    uint64_t known = 0;
-    for (const char* name : kServiceNames) {
-        known += trace.count(name);
-    }
-    if (known != trace.countAll()) {
-        return error(line, "the host traced a service missing from stf-sim's list of its services");
-    }
-    auto seen = static_cast<int64_t>(service == "any" ? trace.countAll() : trace.count(service));
-    verdict(line, seen == *count,
-            "expected " + std::to_string(*count) + " calls; there were " + std::to_string(seen));
     return true;
 }
 

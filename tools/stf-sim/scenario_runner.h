@@ -105,12 +105,16 @@ class ScenarioRunner {
     bool expectLvar(const ScenarioLine& line);
     bool expectSimVar(const ScenarioLine& line);
     bool expectFile(const ScenarioLine& line);
-    bool expectCalls(const ScenarioLine& line);
     bool expectGauge(const ScenarioLine& line);
     bool expectState(const ScenarioLine& line);
     bool expectFolder(const ScenarioLine& line);
     bool expectControls(const ScenarioLine& line);
+    // The calls a step made (scenario_calls.cpp).
+    bool expectCalls(const ScenarioLine& line);
     bool expectCall(const ScenarioLine& line);
+    bool expectSequence(const ScenarioLine& line);
+    std::string sequenceMiss(const std::vector<std::string>& wanted, std::size_t at,
+                             std::size_t length) const;
 
     void printStep(const ScenarioLine& line);
     void printFileChanges(const WorkingFiles& before, const WorkingFiles& after);
