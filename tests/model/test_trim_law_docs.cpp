@@ -107,15 +107,33 @@ TEST(TrimLawDocsTest, TheForceTrimPageCountsTheStepsThatMissFullDeflection) {
         "16383 and -16382; ([0-9]+) to 200 steps down .*? 16382 and -16383");
     ASSERT_EQ(n.size(), 3u);
     int lastShort = std::stoi(n[0]), fullUp = std::stoi(n[1]), firstFullDown = std::stoi(n[2]);
-    for (int steps = 1; steps <= 200; ++steps) {
+    // Each count of steps is either short at both ends or past the count the page names for its
+    // way; the first count each way that the page gets wrong, if any, is named.
+    bool upRight = true, downRight = true;
+    for (int steps = 1; steps <= 200 && (upRight || downRight); ++steps) {
         std::pair<int32_t, int32_t> up = endsAfter(steps, +1), down = endsAfter(steps, -1);
-        bool saysShort = steps <= lastShort;
-        EXPECT_EQ(up == std::make_pair(16382, -16382), saysShort || steps < fullUp)
-            << page << " states 1 to " << lastShort << " and " << fullUp << " steps up; after "
-            << steps << " steps up the model sends " << up.first << " and " << up.second;
-        EXPECT_EQ(down == std::make_pair(16382, -16383), steps >= firstFullDown)
-            << page << " states " << firstFullDown << " to 200 steps down; after " << steps
-            << " steps down the model sends " << down.first << " and " << down.second;
+        std::pair<int32_t, int32_t> shortBoth(16382, -16382);
+        std::pair<int32_t, int32_t> saysUp = steps <= lastShort ? shortBoth
+                                             : steps >= fullUp  ? std::make_pair(16383, -16382)
+                                                                : up;
+        std::pair<int32_t, int32_t> saysDown = steps <= lastShort ? shortBoth
+                                               : steps >= firstFullDown
+                                                   ? std::make_pair(16382, -16383)
+                                                   : down;
+        if (upRight && (up != saysUp || (steps > lastShort && steps < fullUp))) {
+            upRight = false;
+            ADD_FAILURE() << page << " states 1 to " << lastShort << " steps short of 16383 and "
+                          << fullUp << " steps up at it; after " << steps
+                          << " steps up the model, with the module's step " << trimmodel::kStep
+                          << ", sends " << up.first << " and " << up.second;
+        }
+        if (downRight && (down != saysDown || (steps > lastShort && steps < firstFullDown))) {
+            downRight = false;
+            ADD_FAILURE() << page << " states 1 to " << lastShort << " steps short of -16383 and "
+                          << firstFullDown << " to 200 steps down at it; after " << steps
+                          << " steps down the model, with the module's step " << trimmodel::kStep
+                          << ", sends " << down.first << " and " << down.second;
+        }
     }
 }
 
