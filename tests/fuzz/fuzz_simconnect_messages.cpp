@@ -25,9 +25,6 @@
 
 namespace {
 
-using trimmodel::Transmission;
-using trimmodel::Transmissions;
-
 constexpr uint32_t kRecvException = 1;
 constexpr uint32_t kRecvOpen = 2;
 constexpr uint32_t kRecvEvent = 4;
@@ -360,14 +357,14 @@ class Run {
 
     void check() {
         pendingCheck_ = false;
-        Transmissions wanted;
+        trimmodel::Transmissions wanted;
         wanted.swap(wanted_);
         std::string text;
-        for (const Transmission& t : sent_) {
+        for (const trimmodel::Transmission& t : sent_) {
             text += " " + std::to_string(t.clientEvent) + ":" + std::to_string(t.value);
         }
         text += " ; the law gives";
-        for (const Transmission& t : wanted) {
+        for (const trimmodel::Transmission& t : wanted) {
             text += " " + std::to_string(t.clientEvent) + ":" + std::to_string(t.value);
         }
         FUZZ_CHECK(sent_ == wanted, "the module transmitted" + text);
@@ -382,9 +379,9 @@ class Run {
     LinkedModule module_;
     LinkedGauge* gauge_ = nullptr;
     trimmodel::TrimLawModel model_;
-    Transmissions wanted_;  // what the model sent since the last check, in order
+    trimmodel::Transmissions wanted_;  // what the model sent since the last check, in order
     std::deque<Message> expected_;
-    Transmissions sent_;
+    trimmodel::Transmissions sent_;
     double busVariable_ = 0.0;
     bool busUnwritten_ = false;
     bool refuseOpens_ = false;
