@@ -91,9 +91,11 @@ add_library(qn_module_code OBJECT
     src/cockpit/avionics_options.cpp
     src/cockpit/cockpit_sync.cpp
     src/module/service_handler.cpp
+    src/controls/connection_state.cpp
     src/controls/connection.cpp
     src/controls/connection_dispatch.cpp
     src/controls/force_trim.cpp
+    src/controls/trim_law.cpp
 )
 target_include_directories(qn_module_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_module_code PRIVATE ${QN_MODULE_FLAGS})

@@ -8,6 +8,7 @@
 
 #include "cockpit_sync_fixture.h"
 #include "controls/connection.h"
+#include "controls/connection_state.h"
 
 namespace {
 

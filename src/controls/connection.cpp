@@ -4,9 +4,7 @@
 #include <new>
 
 #include "controls/connection_dispatch.h"
-
-simconnect::Handle connectionHandle = nullptr;
-ConnectionState* connectionState = nullptr;
+#include "controls/connection_state.h"
 
 namespace {
 
@@ -50,7 +48,6 @@ void closeConnection() {
 
 void clearTrimCentres() {
     if (connectionState != nullptr) {
-        connectionState->trimState.pitchCentre = 0.0;
-        connectionState->trimState.rollCentre = 0.0;
+        clearCentres(connectionState->trimState);
     }
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "controls/connection.h"
+#include "controls/connection_state.h"
 #include "controls/force_trim.h"
 #include "controls/trim_release_binding.h"
 #include "shared/simulation_start.h"
@@ -43,45 +43,48 @@ constexpr InterceptedEvent kIntercepted[] = {
     {kClientEventAileronsAxis, "AXIS_AILERONS_SET"},
 };
 
+// The rare events: the simulation's start, the trim inputs and the trim-release button.
+void routeOtherEvent(TrimState& trim, uint32_t clientEvent, int32_t value) {
+    switch (clientEvent) {
+        case kSimStart:
+            restorePending = 1;
+            break;
+        case kElevatorTrimDown:
+            trimStepInput(trim, TrimAxis::Pitch, TrimDirection::Positive);
+            break;
+        case kElevatorTrimUp:
+            trimStepInput(trim, TrimAxis::Pitch, TrimDirection::Negative);
+            break;
+        case kElevatorTrimSet:
+            trimSetInput(trim, TrimAxis::Pitch, value);
+            break;
+        case kAileronTrimRight:
+            trimStepInput(trim, TrimAxis::Roll, TrimDirection::Positive);
+            break;
+        case kAileronTrimLeft:
+            trimStepInput(trim, TrimAxis::Roll, TrimDirection::Negative);
+            break;
+        case kTrimRelease:
+            if (value == kButtonDown || value == kButtonUp) {
+                trimReleaseInput(trim, value == kButtonDown);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 void routeEvent(uint32_t clientEvent, uint32_t data) {
     // The simulator's data is a 32-bit pattern; axis and trim values are signed.
     auto value = static_cast<int32_t>(data);
     TrimState& trim = connectionState->trimState;
     // The stick's two axes come many times a frame; everything else is rare.
     if (clientEvent == kClientEventElevatorAxis) {
-        applyStickInput(trim, TrimAxis::Pitch, value);
-        return;
-    }
-    if (clientEvent == kClientEventAileronsAxis) {
-        applyStickInput(trim, TrimAxis::Roll, value);
-        return;
-    }
-    switch (clientEvent) {
-        case kSimStart:
-            restorePending = 1;
-            break;
-        case kElevatorTrimDown:
-            adjustTrim(trim, TrimAxis::Pitch, 1, 0);
-            break;
-        case kElevatorTrimUp:
-            adjustTrim(trim, TrimAxis::Pitch, -1, 0);
-            break;
-        case kElevatorTrimSet:
-            adjustTrim(trim, TrimAxis::Pitch, 0, value);
-            break;
-        case kAileronTrimRight:
-            adjustTrim(trim, TrimAxis::Roll, 1, 0);
-            break;
-        case kAileronTrimLeft:
-            adjustTrim(trim, TrimAxis::Roll, -1, 0);
-            break;
-        case kTrimRelease:
-            if (value == kButtonDown || value == kButtonUp) {
-                setTrimRelease(trim, value == kButtonDown);
-            }
-            break;
-        default:
-            break;
+        pitchStickInput(trim, value);
+    } else if (clientEvent == kClientEventAileronsAxis) {
+        rollStickInput(trim, value);
+    } else {
+        routeOtherEvent(trim, clientEvent, value);
     }
 }
 

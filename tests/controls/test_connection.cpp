@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "controls/connection.h"
+#include "controls/connection_state.h"
 #include "controls/force_trim.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
@@ -28,14 +28,14 @@ TEST_F(ConnectionTest, EachModuleLifetimeHasAFreshTrimStateAndNoneOutsideIt) {
         TrimState& trim = connectionState->trimState;
         EXPECT_EQ(trim.pitchCentre, 0.0);
         EXPECT_EQ(trim.rollCentre, 0.0);
-        EXPECT_EQ(trim.trimStep, 0.01);
+        EXPECT_EQ(trim.trimStep, kTrimStep);
         EXPECT_EQ(trim.pitchOutput, 0);
         EXPECT_EQ(trim.rollOutput, 0);
         EXPECT_FALSE(trim.trimReleased);
         EXPECT_EQ(trim.pitchStick, 0);
         EXPECT_EQ(trim.rollStick, 0);
-        // What this lifetime leaves behind must not reach the next.
-        trim = TrimState{0.5, -0.25, 0.02, 7, -7, true, 9, -9};
+        // What this lifetime leaves behind must not reach the next; its step too.
+        trim = TrimState{0.5, -0.25, kTrimStep * 2, 7, -7, true, 9, -9};
         EXPECT_NE(connectionHandle, nullptr);
         moduleDeinit();
         EXPECT_EQ(connectionState, nullptr);

@@ -1,6 +1,7 @@
 // The connection with the module's code linked in and the stand-in SimConnect behind it: the
 // open and its one dispatch registration, the configuration the open message runs, the settings
-// file's button, and the routing of each client event by its ID.
+// file's button, and the messages the routine ignores (the routing of each client event by its
+// ID: test_event_routes.cpp).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,13 +12,14 @@
 #include <vector>
 
 #include "cockpit/cockpit_state.h"
-#include "controls/connection.h"
 #include "controls/connection_dispatch.h"
+#include "controls/connection_state.h"
 #include "controls/trim_release_binding.h"
 #include "host/panel_host.h"
 #include "host/simconnect/stand_in_observer.h"
 #include "module/exported_records.h"
 #include "module/gauge_entry.h"
+#include "tests/controls/connection_fixture.h"
 #include "working_folder.h"
 
 namespace {
@@ -25,56 +27,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-
-constexpr double kStep = 0.01;
-
-class ConnectionDispatchTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ImportTable.serviceTable = host.serviceTable();
-        host.setSimVar("ELECTRICAL MAIN BUS VOLTAGE", "volts", 0, 28.0);
-        restorePending = 0;
-    }
-    void TearDown() override {
-        if (connectionState != nullptr) {
-            moduleDeinit();
-        }
-        ImportTable.serviceTable = nullptr;
-    }
-
-    // Every traced call from `from` on, without its note.
-    std::vector<std::string> callsFrom(std::size_t from) const {
-        std::vector<std::string> calls;
-        for (std::size_t i = from; i < host.trace().size(); ++i) {
-            TraceEntry entry = host.trace().entries()[i];
-            entry.note.clear();
-            calls.push_back(formatTraceEntry(entry));
-        }
-        return calls;
-    }
-
-    // The module loaded and its open message taken: configured.
-    void configured() {
-        moduleInit();
-        standInDeliverMessages();
-    }
-
-    // A message of exactly `size` bytes, with nothing after it to read by mistake.
-    static void deliver(const void* record, uint32_t size) {
-        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size == 0 ? 1 : size]);
-        std::memcpy(bytes.get(), record, size);
-        dispatchConnectionMessage(reinterpret_cast<SIMCONNECT_RECV*>(bytes.get()), size, nullptr);
-    }
-
-    static void deliverEvent(uint32_t event, uint32_t data, uint32_t size = 24,
-                             uint32_t group = 9) {
-        SIMCONNECT_RECV_EVENT message{{24, 1, simconnect::kRecvIdEvent}, group, event, data};
-        deliver(&message, size);
-    }
-
-    WorkingFolder folder{"qn-connection"};
-    PanelHost host;
-};
 
 TEST_F(ConnectionDispatchTest, InitOpensAndRegistersTheDispatchRoutineOnceAfterTheOpen) {
     moduleInit();
@@ -201,91 +153,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "joystick:2:button:0"},
         BindingCase{"OtherSectionOnly", "[Axes]\ndevice=5\nbutton=6\n", "joystick:0:button:0"}),
     [](const ::testing::TestParamInfo<BindingCase>& file) { return file.param.name; });
-
-// One notification and what it must do to the force trim, the cockpit's flag and the calls.
-struct RouteCase {
-    const char* name;
-    uint32_t event;
-    uint32_t data;
-    TrimState before;
-    TrimState after;
-    uint8_t restorePending;
-    std::size_t transmissions;
-};
-
-TrimState released() {
-    TrimState state;
-    state.trimReleased = true;
-    return state;
-}
-
-TrimState with(double pitchCentre, double rollCentre, int32_t pitchStick = 0, int32_t rollStick = 0,
-               int32_t pitchOutput = 0, int32_t rollOutput = 0) {
-    TrimState state;
-    state.pitchCentre = pitchCentre;
-    state.rollCentre = rollCentre;
-    state.pitchStick = pitchStick;
-    state.rollStick = rollStick;
-    state.pitchOutput = pitchOutput;
-    state.rollOutput = rollOutput;
-    return state;
-}
-
-void PrintTo(const RouteCase& route, std::ostream* out) {
-    *out << route.name;
-}
-
-class RouteTest : public ConnectionDispatchTest, public ::testing::WithParamInterface<RouteCase> {};
-
-TEST_P(RouteTest, EachClientEventReachesItsHandler) {
-    const RouteCase& c = GetParam();
-    configured();
-    connectionState->trimState = c.before;
-    std::size_t from = host.trace().calls("SimConnect_TransmitClientEvent").size();
-    deliverEvent(c.event, c.data);
-    const TrimState& got = connectionState->trimState;
-    EXPECT_DOUBLE_EQ(got.pitchCentre, c.after.pitchCentre);
-    EXPECT_DOUBLE_EQ(got.rollCentre, c.after.rollCentre);
-    EXPECT_EQ(got.pitchStick, c.after.pitchStick);
-    EXPECT_EQ(got.rollStick, c.after.rollStick);
-    EXPECT_EQ(got.pitchOutput, c.after.pitchOutput);
-    EXPECT_EQ(got.rollOutput, c.after.rollOutput);
-    EXPECT_EQ(got.trimReleased, c.after.trimReleased);
-    EXPECT_EQ(restorePending, c.restorePending);
-    EXPECT_EQ(host.trace().calls("SimConnect_TransmitClientEvent").size() - from, c.transmissions);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Events, RouteTest,
-    ::testing::Values(
-        RouteCase{"SimStart", 0, 0, {}, {}, 1, 0},
-        RouteCase{"ElevatorTrimDown", 4, 0, {}, with(kStep, 0, 0, 0, 163, 0), 0, 1},
-        RouteCase{"ElevatorTrimUp", 5, 0, {}, with(-kStep, 0, 0, 0, -163, 0), 0, 1},
-        RouteCase{"ElevatorTrimSet", 6, 8192, {}, with(8192 / 16383.0, 0, 0, 0, 8192, 0), 0, 1},
-        RouteCase{"ElevatorTrimSetNegative",
-                  6,
-                  0xFFFFE000u,
-                  {},
-                  with(-8192 / 16383.0, 0, 0, 0, -8192, 0),
-                  0,
-                  1},
-        RouteCase{"AileronTrimRight", 7, 0, {}, with(0, kStep, 0, 0, 0, 163), 0, 1},
-        RouteCase{"AileronTrimLeft", 8, 0, {}, with(0, -kStep, 0, 0, 0, -163), 0, 1},
-        RouteCase{"ElevatorAxis", 10, 5000, {}, with(0, 0, 5000, 0, 5000, 0), 0, 1},
-        RouteCase{"AileronsAxisNegative",
-                  11,
-                  static_cast<uint32_t>(-3000),
-                  {},
-                  with(0, 0, 0, -3000, 0, -3000),
-                  0,
-                  1},
-        RouteCase{"ButtonDown", 12, 1, {}, released(), 0, 2},
-        RouteCase{"ButtonUp", 12, 2, released(), {}, 0, 0},
-        RouteCase{"ButtonOtherValue", 12, 3, released(), released(), 0, 0},
-        RouteCase{"ButtonZero", 12, 0, released(), released(), 0, 0},
-        RouteCase{"UnusedId", 9, 5, {}, {}, 0, 0}, RouteCase{"IdAboveTwelve", 13, 1, {}, {}, 0, 0},
-        RouteCase{"LargeId", 0xFFFFFFFFu, 1, {}, {}, 0, 0}),
-    [](const ::testing::TestParamInfo<RouteCase>& route) { return route.param.name; });
 
 TEST_F(ConnectionDispatchTest, ASecondStartRaisesTheFlagAgain) {
     configured();

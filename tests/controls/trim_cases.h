@@ -1,44 +1,31 @@
-// The force trim's cases: each starts from its own state, runs its steps and says what every
-// step must send and what the state must be at the end. Shared by the native and the Windows
-// check program, so both builds run the very same table.
+// The force trim's cases: each starts from its own record and runs its steps through the law;
+// what every step must send and what the record must be at the end come from the tests' model
+// of the law (tests/model). Shared by the native and the Windows check program, so both builds
+// run the very same table.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-#include "controls/force_trim.h"
+#include "trim_law_model.h"
 
-struct Sent {
-    uint32_t clientEvent;  // 10 pitch, 11 roll
-    int32_t value;
-};
-
-enum class StepKind {
-    Bus,      // the main bus reads `volts`, or answers without writing a number
-    Stick,    // applyStickInput(axis, value)
-    Trim,     // adjustTrim(axis, direction, value)
-    Release,  // setTrimRelease(value != 0)
-};
-
+// One step: an input of the law, or the bus's power for the inputs that follow it.
 struct Step {
-    StepKind kind;
-    TrimAxis axis;
-    int32_t direction;
-    int32_t value;
-    double volts;
-    bool unwritten;
-    int repeat;               // the step runs this many times; each sends as much
-    std::vector<Sent> sends;  // what the step (its last run, when repeated) must send, in order
+    enum Kind { kInput, kPower };
+    Kind kind;
+    trimmodel::TrimInput input;
+    bool powered;
+    int repeat;  // the step runs this many times; each sends as much
+    Step times(int count) const {
+        Step repeated = *this;
+        repeated.repeat = count;
+        return repeated;
+    }
 };
 
 struct TrimCase {
     const char* name;
-    TrimState start;
+    trimmodel::TrimRecord start;  // every case starts with the bus powered
     std::vector<Step> steps;
-    TrimState end;
 };
-
-// Every case starts with the bus powered.
-constexpr double kPoweredVolts = 28.0;
 
 const std::vector<TrimCase>& trimCases();

@@ -1,12 +1,11 @@
-// Runs the force trim's case table against the module's own code with the stand-in simulator and
-// its SimConnect, and prints one line per case. Built natively and for Windows, where it runs
-// under Wine, so both builds of the module's code show the same lines.
+// Runs the force trim's case table through the module's own law and through the tests' model of
+// it, and prints one line per case: what the law sent and the record it left. Built natively and
+// for Windows, where it runs under Wine, so both builds of the module's code show the same lines.
 //
 //   trim_check [--x87 BITS] [--wrong-expectation]
 //
 // --x87 sets the x87 precision before any case runs, as a graphics runtime on the simulator's
 // thread would; --wrong-expectation makes one expected value wrong, so the check must fail.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "controls/connection.h"
-#include "controls/force_trim.h"
-#include "host/panel_host.h"
-#include "host/simconnect/stand_in_observer.h"
+#include "controls/trim_law.h"
 #include "host/x87_precision.h"
-#include "module/exported_records.h"
-#include "platform/simconnect.h"
 #include "tests/controls/trim_cases.h"
+#include "tests/controls/trim_record_state.h"
 
 namespace {
 
-const char kBusVoltage[] = "ELECTRICAL MAIN BUS VOLTAGE";
-const char kTransmit[] = "SimConnect_TransmitClientEvent";
+using trimmodel::Transmission;
+using trimmodel::Transmissions;
+using trimmodel::TrimInput;
 
 std::string bitsOf(double value) {
     uint64_t bits = 0;
@@ -40,70 +36,76 @@ std::string bitsOf(double value) {
     return text;
 }
 
-std::string sentText(const Sent& sent) {
-    return std::to_string(sent.clientEvent) + ":" + std::to_string(sent.value);
+std::string sentText(const Transmissions& sent) {
+    std::string text;
+    for (const Transmission& t : sent) {
+        text += " " + std::to_string(t.clientEvent) + ":" + std::to_string(t.value);
+    }
+    return text;
 }
 
 struct CaseRun {
     std::vector<std::string> failures;
-    std::string sent;  // what was sent, step by step
+    std::string sent;  // what the law sent, step by step
     TrimState state;   // as the law left it
     void fail(const std::string& what) { failures.push_back(what); }
 };
 
-// One transmission's arguments and result, exactly as SimConnect received them.
-void checkTransmission(CaseRun& run, const std::string& where, const TraceEntry& entry,
-                       const std::string& handle, const Sent& expected) {
-    std::vector<std::string> want = {handle,
-                                     "0",
-                                     std::to_string(expected.clientEvent),
-                                     std::to_string(static_cast<uint32_t>(expected.value)),
-                                     "1900000000",
-                                     "16"};
-    if (entry.args != want || entry.result != "0") {
-        std::string got;
-        for (const std::string& arg : entry.args) {
-            got += (got.empty() ? "" : ", ") + arg;
+void sendOn(trimmodel::Axis axis, int32_t value, Transmissions& sent) {
+    sent.push_back({axis == trimmodel::kPitch ? 10u : 11u, value});
+}
+
+TrimAxis axisOf(const TrimInput& input) {
+    return input.axis == trimmodel::kPitch ? TrimAxis::Pitch : TrimAxis::Roll;
+}
+
+void runRelease(TrimState& state, bool pressed, bool powered, Transmissions& sent) {
+    ReleaseOutput output = releaseTrim(state, pressed, powered);
+    if (output.send) {
+        sendOn(trimmodel::kPitch, output.pitch, sent);
+        sendOn(trimmodel::kRoll, output.roll, sent);
+    }
+}
+
+// The module's law on one input, with what it gives to send.
+void runLaw(TrimState& state, const TrimInput& input, bool powered, Transmissions& sent) {
+    TrimDirection direction = input.value > 0 ? TrimDirection::Positive : TrimDirection::Negative;
+    switch (input.kind) {
+        case TrimInput::kStick: {
+            StickOutput output = takeStick(state, axisOf(input), input.value);
+            if (output.send) {
+                sendOn(input.axis, output.value, sent);
+            }
+            break;
         }
-        run.fail(where + ": sent (" + got + ") -> " + entry.result + ", expected " +
-                 sentText(expected));
-    }
-}
-
-Sent asSent(const TraceEntry& entry) {
-    if (entry.args.size() != 6) {
-        return {0, 0};
-    }
-    return {static_cast<uint32_t>(std::strtoul(entry.args[2].c_str(), nullptr, 10)),
-            static_cast<int32_t>(std::strtoul(entry.args[3].c_str(), nullptr, 10))};
-}
-
-void runStep(PanelHost& host, TrimState& state, const Step& step) {
-    switch (step.kind) {
-        case StepKind::Bus:
-            host.setSimVar(kBusVoltage, "volts", 0, step.volts);
-            host.setBusVoltageUnwritten(step.unwritten);
+        case TrimInput::kStep:
+            sendOn(input.axis, stepTrim(state, axisOf(input), direction, powered), sent);
             break;
-        case StepKind::Stick:
-            applyStickInput(state, step.axis, step.value);
+        case TrimInput::kSet:
+            sendOn(input.axis, setTrim(state, axisOf(input), input.value, powered), sent);
             break;
-        case StepKind::Trim:
-            adjustTrim(state, step.axis, step.direction, step.value);
+        case TrimInput::kPress:
+        case TrimInput::kLetGo:
+            runRelease(state, input.kind == TrimInput::kPress, powered, sent);
             break;
-        case StepKind::Release:
-            setTrimRelease(state, step.value != 0);
+        case TrimInput::kBusWithoutPower:
+            clearCentres(state);
+            break;
+        case TrimInput::kNothing:
             break;
     }
 }
 
-void compareState(CaseRun& run, const TrimState& got, const TrimState& want) {
+void compareState(CaseRun& run, const TrimState& got, const trimmodel::TrimRecord& want) {
+    TrimState expected = moduleRecord(want);
+    expected.trimStep = trimmodel::kStep;
     struct Centre {
         const char* name;
         double got;
         double want;
-    } centres[] = {{"pitchCentre", got.pitchCentre, want.pitchCentre},
-                   {"rollCentre", got.rollCentre, want.rollCentre},
-                   {"trimStep", got.trimStep, want.trimStep}};
+    } centres[] = {{"pitchCentre", got.pitchCentre, expected.pitchCentre},
+                   {"rollCentre", got.rollCentre, expected.rollCentre},
+                   {"trimStep", got.trimStep, expected.trimStep}};
     for (const Centre& c : centres) {
         if (bitsOf(c.got) != bitsOf(c.want)) {
             run.fail(std::string(c.name) + " " + bitsOf(c.got) + ", expected " + bitsOf(c.want));
@@ -113,11 +115,11 @@ void compareState(CaseRun& run, const TrimState& got, const TrimState& want) {
         const char* name;
         int64_t got;
         int64_t want;
-    } wholes[] = {{"pitchOutput", got.pitchOutput, want.pitchOutput},
-                  {"rollOutput", got.rollOutput, want.rollOutput},
-                  {"trimReleased", got.trimReleased, want.trimReleased},
-                  {"pitchStick", got.pitchStick, want.pitchStick},
-                  {"rollStick", got.rollStick, want.rollStick}};
+    } wholes[] = {{"pitchOutput", got.pitchOutput, expected.pitchOutput},
+                  {"rollOutput", got.rollOutput, expected.rollOutput},
+                  {"trimReleased", got.trimReleased, expected.trimReleased},
+                  {"pitchStick", got.pitchStick, expected.pitchStick},
+                  {"rollStick", got.rollStick, expected.rollStick}};
     for (const Whole& w : wholes) {
         if (w.got != w.want) {
             run.fail(std::string(w.name) + " " + std::to_string(w.got) + ", expected " +
@@ -126,76 +128,45 @@ void compareState(CaseRun& run, const TrimState& got, const TrimState& want) {
     }
 }
 
-// The simulator's controls stand where the last transmission of each axis put them.
-void compareControls(CaseRun& run, const std::vector<TraceEntry>& sent) {
-    const struct {
-        uint32_t clientEvent;
-        const char* simEvent;
-    } axes[] = {{10, "AXIS_ELEVATOR_SET"}, {11, "AXIS_AILERONS_SET"}};
-    for (const auto& axis : axes) {
-        bool any = false;
-        int32_t last = 0;
-        for (const TraceEntry& entry : sent) {
-            Sent s = asSent(entry);
-            if (s.clientEvent == axis.clientEvent) {
-                any = true;
-                last = s.value;
-            }
+// One step, as often as it repeats: every run must send what the model sends.
+void runStep(CaseRun& run, trimmodel::TrimLawModel& model, const Step& step, bool powered,
+             const std::string& where, bool wrongExpectation) {
+    Transmissions got;
+    for (int n = 0; n < step.repeat; ++n) {
+        Transmissions want;
+        got.clear();
+        runLaw(run.state, step.input, powered, got);
+        model.apply(step.input, powered, want);
+        if (wrongExpectation && !want.empty()) {
+            want[0].value += 1;
         }
-        int32_t position = 0;
-        bool moved = standInSimEventValue(axis.simEvent, &position);
-        if (moved != any || position != last) {
-            run.fail(std::string(axis.simEvent) + " at " +
-                     (moved ? std::to_string(position) : "rest") + ", expected " +
-                     (any ? std::to_string(last) : "rest"));
+        if (!(got == want)) {
+            run.fail(where + " (run " + std::to_string(n + 1) + "): sent" + sentText(got) +
+                     ", expected" + sentText(want));
+            break;
         }
     }
+    if (step.repeat > 1) {
+        run.sent += " x" + std::to_string(step.repeat);
+    }
+    run.sent += sentText(got);
 }
 
-CaseRun runCase(const TrimCase& c) {
+CaseRun runCase(const TrimCase& c, bool wrongExpectation) {
     CaseRun run;
-    PanelHost host;
-    ImportTable.serviceTable = host.serviceTable();
-    host.setSimVar(kBusVoltage, "volts", 0, kPoweredVolts);
-    SimConnect_Open(&connectionHandle, "QN_247_STF", nullptr, 0, nullptr, 0);
-    SimConnect_MapClientEventToSimEvent(connectionHandle, 10, "AXIS_ELEVATOR_SET");
-    SimConnect_MapClientEventToSimEvent(connectionHandle, 11, "AXIS_AILERONS_SET");
-    std::vector<TraceEntry> maps = host.trace().calls("SimConnect_MapClientEventToSimEvent");
-    std::string handle = maps.empty() || maps[0].args.empty() ? "?" : maps[0].args[0];
-
-    TrimState state = c.start;
+    run.state = moduleRecord(c.start);
+    trimmodel::TrimLawModel model(c.start);
+    bool powered = true;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
-        std::string where = "step " + std::to_string(i + 1);
-        std::vector<TraceEntry> sent;
-        for (int n = 0; n < step.repeat; ++n) {
-            std::size_t from = host.trace().size();
-            runStep(host, state, step);
-            sent = host.trace().calls(kTransmit, from);
-            if (sent.size() != step.sends.size()) {
-                run.fail(where + " (run " + std::to_string(n + 1) +
-                         "): " + std::to_string(sent.size()) + " sent, expected " +
-                         std::to_string(step.sends.size()));
-                break;
-            }
+        if (step.kind == Step::kPower) {
+            powered = step.powered;
+            continue;
         }
-        if (step.repeat > 1) {
-            run.sent += " x" + std::to_string(step.repeat);
-        }
-        for (const TraceEntry& entry : sent) {
-            run.sent += " " + sentText(asSent(entry));
-        }
-        for (std::size_t k = 0; k < sent.size() && k < step.sends.size(); ++k) {
-            checkTransmission(run, where, sent[k], handle, step.sends[k]);
-        }
+        runStep(run, model, step, powered, "step " + std::to_string(i + 1),
+                wrongExpectation && i == 0);
     }
-    run.state = state;
-    compareState(run, state, c.end);
-    compareControls(run, host.trace().calls(kTransmit));
-
-    SimConnect_Close(connectionHandle);
-    connectionHandle = nullptr;
-    ImportTable.serviceTable = nullptr;
+    compareState(run, run.state, model.record());
     run.sent = run.sent.empty() ? " nothing" : run.sent;
     return run;
 }
@@ -226,10 +197,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    std::vector<TrimCase> cases = trimCases();
-    if (wrongExpectation) {
-        cases[0].steps[0].sends[0].value += 1;
-    }
+    const std::vector<TrimCase>& cases = trimCases();
     if (x87Bits != 0) {
         if (!setX87Precision(x87Bits)) {
             std::fprintf(stderr, "trim_check: can't set the x87 precision to %d bits here\n",
@@ -240,7 +208,7 @@ int main(int argc, char** argv) {
     }
     int failed = 0;
     for (const TrimCase& c : cases) {
-        CaseRun run = runCase(c);
+        CaseRun run = runCase(c, wrongExpectation && &c == &cases[0]);
         std::printf("%s: sent%s; %s; %s\n", c.name, run.sent.c_str(), stateText(run.state).c_str(),
                     run.failures.empty() ? "ok" : "FAILED");
         for (const std::string& failure : run.failures) {

@@ -2,9 +2,9 @@
 // module's dispatch routine, interleaved with the gauge's services, module init and deinit and
 // changes of the main bus. Every message the harness queues must reach the routine once, in
 // order, with its size; every axis value the module transmits must be the one the control law
-// (trim_model.h) gives for the events delivered, with the arguments the transmission always has;
-// and nothing may read past a message's end (the stand-in hands over exactly its bytes, where
-// AddressSanitizer sees a read beyond them).
+// (tests/model/trim_law_model.h) gives for the events delivered, with the arguments the
+// transmission always has; and nothing may read past a message's end (the stand-in hands over
+// exactly its bytes, where AddressSanitizer sees a read beyond them).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "controls/connection.h"
+#include "controls/connection_state.h"
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
 #include "host/simconnect/stand_in_observer.h"
 #include "linked_module.h"
 #include "scratch_folder.h"
 #include "shared/simulation_start.h"
-#include "trim_model.h"
+#include "trim_law_model.h"
 
 namespace {
 
@@ -245,7 +245,8 @@ class Run {
 
     void start() {
         module_.init();
-        model_ = TrimModel{};
+        model_ = trimmodel::TrimLawModel{};
+        wanted_.clear();
         connected_ = connectionHandle != nullptr;
         FUZZ_CHECK(connected_ == !refuseOpens_, "the module's connection is not the simulator's");
         if (connected_) {
@@ -303,29 +304,29 @@ class Run {
                 startNotified_ = true;
                 break;
             case 4:
-                model_.trim(TrimModel::Pitch, 1, 0, powered());
+                model_.step(trimmodel::kPitch, +1, powered(), wanted_);
                 break;
             case 5:
-                model_.trim(TrimModel::Pitch, -1, 0, powered());
+                model_.step(trimmodel::kPitch, -1, powered(), wanted_);
                 break;
             case 6:
-                model_.trim(TrimModel::Pitch, 0, data, powered());
+                model_.set(trimmodel::kPitch, data, powered(), wanted_);
                 break;
             case 7:
-                model_.trim(TrimModel::Roll, 1, 0, powered());
+                model_.step(trimmodel::kRoll, +1, powered(), wanted_);
                 break;
             case 8:
-                model_.trim(TrimModel::Roll, -1, 0, powered());
+                model_.step(trimmodel::kRoll, -1, powered(), wanted_);
                 break;
             case 10:
-                model_.stick(TrimModel::Pitch, data);
+                model_.stick(trimmodel::kPitch, data, wanted_);
                 break;
             case 11:
-                model_.stick(TrimModel::Roll, data);
+                model_.stick(trimmodel::kRoll, data, wanted_);
                 break;
             case 12:
                 if (data == 1 || data == 2) {
-                    model_.release(data == 1, powered());
+                    model_.release(data == 1, powered(), wanted_);
                 }
                 break;
             default:
@@ -356,13 +357,14 @@ class Run {
 
     void check() {
         pendingCheck_ = false;
-        std::vector<Transmission> wanted = model_.takeSent();
+        trimmodel::Transmissions wanted;
+        wanted.swap(wanted_);
         std::string text;
-        for (const Transmission& t : sent_) {
+        for (const trimmodel::Transmission& t : sent_) {
             text += " " + std::to_string(t.clientEvent) + ":" + std::to_string(t.value);
         }
         text += " ; the law gives";
-        for (const Transmission& t : wanted) {
+        for (const trimmodel::Transmission& t : wanted) {
             text += " " + std::to_string(t.clientEvent) + ":" + std::to_string(t.value);
         }
         FUZZ_CHECK(sent_ == wanted, "the module transmitted" + text);
@@ -376,9 +378,10 @@ class Run {
     FuzzBytes& input_;
     LinkedModule module_;
     LinkedGauge* gauge_ = nullptr;
-    TrimModel model_;
+    trimmodel::TrimLawModel model_;
+    trimmodel::Transmissions wanted_;  // what the model sent since the last check, in order
     std::deque<Message> expected_;
-    std::vector<Transmission> sent_;
+    trimmodel::Transmissions sent_;
     double busVariable_ = 0.0;
     bool busUnwritten_ = false;
     bool refuseOpens_ = false;

@@ -2,7 +2,7 @@
 
 #include "cockpit/cockpit_state.h"
 #include "cockpit/cockpit_variables.h"
-#include "controls/connection.h"
+#include "controls/connection_state.h"
 #include "fuzz_check.h"
 #include "module/exported_records.h"
 #include "panel/service_table.h"

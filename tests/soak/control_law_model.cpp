@@ -1,94 +1,33 @@
 #include "control_law_model.h"
 
-#include <cmath>
-
 namespace soak {
 
-namespace {
-
-const double kUnitsPerCentre = 16383.0;
-const double kStep = 0.01;
-
-bool closeToNeutral(int32_t output) {
-    return std::abs(static_cast<int64_t>(output)) < 1000;
-}
-
-}  // namespace
-
-int32_t towardZero(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483648.0) {
-        return 2147483647;
-    }
-    if (value <= -2147483648.0) {
-        return -2147483647 - 1;
-    }
-    return static_cast<int32_t>(std::trunc(value));
-}
-
-int32_t combinedOutput(double centre, int32_t stick) {
-    double s = static_cast<double>(stick);
-    // The room on the stick's own side of the centre; a stick at 0 counts as the negative side.
-    double room = s > 0.0 ? 1.0 - centre : 1.0 + centre;
-    double k = room * s;
-    return towardZero(centre * kUnitsPerCentre + static_cast<double>(towardZero(k)));
-}
-
-void ControlLawModel::send(Axis axis, int32_t value, Transmissions& sent) {
-    sent.push_back({axis == kPitch ? 10u : 11u, value});
-}
-
 void ControlLawModel::stick(Axis axis, int32_t value, Transmissions& sent) {
-    lastStick_[axis] = value;
-    output_[axis] = combinedOutput(centre_[axis], value);
-    // Either axis coming back near neutral ends a release for both.
-    if (released_ && closeToNeutral(output_[axis])) {
-        released_ = false;
-        ++paths_.endedNearNeutral;
-    }
-    if (!released_) {
-        send(axis, output_[axis], sent);
-    } else {
-        ++paths_.heldBack;
-    }
+    bool wasReleased = released();
+    std::size_t before = sent.size();
+    law_.stick(axis, value, sent);
+    paths_.endedNearNeutral += wasReleased && !released() ? 1 : 0;
+    paths_.heldBack += sent.size() == before ? 1 : 0;
 }
 
-void ControlLawModel::trim(Axis axis, int direction, int32_t value, bool powered,
-                           Transmissions& sent) {
-    double& c = centre_[axis];
+void ControlLawModel::step(Axis axis, int32_t direction, bool powered, Transmissions& sent) {
     paths_.unpoweredTrims += powered ? 0 : 1;
-    if (powered) {
-        if (direction == 0) {
-            c = static_cast<double>(value) / kUnitsPerCentre;
-        } else if (direction > 0) {
-            if (c < 1.0) {
-                c = c + kStep;
-            }
-        } else {
-            c = c - kStep;
-        }
-    }
-    // Always one value: where the centre, moved or not, and the stick's present position put
-    // the control; a release in progress does not hold it back.
-    output_[axis] = combinedOutput(c, lastStick_[axis]);
-    send(axis, output_[axis], sent);
+    law_.step(axis, direction, powered, sent);
+}
+
+void ControlLawModel::set(Axis axis, int32_t value, bool powered, Transmissions& sent) {
+    paths_.unpoweredTrims += powered ? 0 : 1;
+    law_.set(axis, value, powered, sent);
 }
 
 void ControlLawModel::release(bool pressed, bool powered, Transmissions& sent) {
-    if (!powered) {
-        return;
-    }
-    released_ = pressed;
-    if (!pressed) {
-        return;
-    }
-    ++paths_.presses;
-    centre_[kPitch] = static_cast<double>(output_[kPitch]) / kUnitsPerCentre;
-    centre_[kRoll] = static_cast<double>(output_[kRoll]) / kUnitsPerCentre;
-    send(kPitch, towardZero(centre_[kPitch] * kUnitsPerCentre), sent);
-    send(kRoll, towardZero(centre_[kRoll] * kUnitsPerCentre), sent);
+    paths_.presses += powered && pressed ? 1 : 0;
+    law_.release(pressed, powered, sent);
+}
+
+void ControlLawModel::busDead() {
+    paths_.busClears += centre(kPitch) != 0.0 || centre(kRoll) != 0.0 ? 1 : 0;
+    law_.busWithoutPower();
 }
 
 }  // namespace soak

@@ -110,19 +110,19 @@ void FlightModel::handle(const Message& message, Transmissions& sent) {
             cockpit.simulationStarted();
             break;
         case kElevatorTrimDown:
-            law.trim(kPitch, 1, 0, powered(), sent);
+            law.step(kPitch, +1, powered(), sent);
             break;
         case kElevatorTrimUp:
-            law.trim(kPitch, -1, 0, powered(), sent);
+            law.step(kPitch, -1, powered(), sent);
             break;
         case kElevatorTrimSet:
-            law.trim(kPitch, 0, value, powered(), sent);
+            law.set(kPitch, value, powered(), sent);
             break;
         case kAileronTrimRight:
-            law.trim(kRoll, 1, 0, powered(), sent);
+            law.step(kRoll, +1, powered(), sent);
             break;
         case kAileronTrimLeft:
-            law.trim(kRoll, -1, 0, powered(), sent);
+            law.step(kRoll, -1, powered(), sent);
             break;
         case kElevatorAxis:
             law.stick(kPitch, value, sent);

@@ -1,0 +1,3 @@
+#include <cstdint>
+#include "line/low.h"
+#include "line/middle.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "line/low.h"

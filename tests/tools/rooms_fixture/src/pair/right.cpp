@@ -1,0 +1,2 @@
+#include "pair/right.h"
+#include "pair/left.h"

@@ -1,0 +1,2 @@
+#include "ring/first.h"
+#include "ring/second.h"

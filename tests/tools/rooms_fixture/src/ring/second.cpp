@@ -1,0 +1,2 @@
+#include "ring/second.h"
+#include "ring/third.h"
