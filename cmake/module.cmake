@@ -19,20 +19,20 @@ else()
 endif()
 
 add_library(qn_state_format STATIC
-    src/cockpit/file_replace.cpp
-    src/cockpit/record_file.cpp
-    src/cockpit/state_path.cpp
-    src/cockpit/state_record.cpp
-    src/cockpit/temporary_names.cpp
-    src/cockpit/title_names.cpp
-    src/cockpit/writer_hold.cpp
+    src/state_format/file_replace.cpp
+    src/state_format/record_file.cpp
+    src/state_format/state_path.cpp
+    src/state_format/state_record.cpp
+    src/state_format/temporary_names.cpp
+    src/state_format/title_names.cpp
+    src/state_format/writer_hold.cpp
 )
 if(WIN32)
-    target_sources(qn_state_format PRIVATE src/cockpit/file_replace_windows.cpp
-                                           src/cockpit/writer_hold_windows.cpp)
+    target_sources(qn_state_format PRIVATE src/state_format/file_replace_windows.cpp
+                                           src/state_format/writer_hold_windows.cpp)
 else()
-    target_sources(qn_state_format PRIVATE src/cockpit/file_replace_posix.cpp
-                                           src/cockpit/writer_hold_posix.cpp)
+    target_sources(qn_state_format PRIVATE src/state_format/file_replace_posix.cpp
+                                           src/state_format/writer_hold_posix.cpp)
 endif()
 target_include_directories(qn_state_format PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_state_format PRIVATE ${QN_MODULE_FLAGS})
@@ -69,7 +69,7 @@ endif()
 # keywords and the trim-release button of Controls.ini, read through the settings file's reader.
 # A library of its own, so that stf-sim's install check applies the module's own rules.
 add_library(qn_install_settings STATIC
-    src/cockpit/avionics_keywords.cpp
+    src/registry/avionics_keywords.cpp
     src/controls/trim_release_binding.cpp
 )
 target_include_directories(qn_install_settings PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -79,17 +79,17 @@ target_link_libraries(qn_install_settings PUBLIC qn_profile)
 add_library(qn_module_code OBJECT
     src/module/exported_records.cpp
     src/module/element_routines.cpp
-    src/cockpit/element_list.cpp
+    src/gauge_services/element_list.cpp
     src/module/gauge_callback.cpp
     src/module/gauge_object.cpp
     src/module/module_lifecycle.cpp
     src/panel/panel_services.cpp
-    src/cockpit/cockpit_state.cpp
+    src/registry/cockpit_state.cpp
     src/shared/simulation_start.cpp
-    src/cockpit/cockpit_variables.cpp
-    src/cockpit/state_file.cpp
-    src/cockpit/avionics_options.cpp
-    src/cockpit/cockpit_sync.cpp
+    src/registry/cockpit_variables.cpp
+    src/state_file/state_file.cpp
+    src/gauge_services/avionics_options.cpp
+    src/gauge_services/cockpit_sync.cpp
     src/module/service_handler.cpp
     src/controls/connection_state.cpp
     src/controls/connection.cpp

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/cockpit_state.h"
-#include "cockpit/cockpit_variables.h"
-#include "cockpit/state_record.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
 #include "module/gauge_entry.h"
 #include "module/gauge_object.h"
+#include "registry/cockpit_state.h"
+#include "registry/cockpit_variables.h"
+#include "state_format/state_record.h"
 #include "working_folder.h"
 
 using Keys = std::vector<std::pair<uint32_t, uint32_t>>;

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/cockpit_variables.h"
-#include "cockpit/state_file.h"
-#include "cockpit/writer_hold.h"
 #include "file_bytes.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
+#include "registry/cockpit_variables.h"
 #include "save_call_interposer.h"
+#include "state_file/state_file.h"
+#include "state_format/writer_hold.h"
 #include "working_folder.h"
 
 inline constexpr char kStateFile[] = "Vornal/TK247/TK-247 Calls.qnst";

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/cockpit_state.h"
-#include "cockpit/cockpit_sync.h"
-#include "cockpit/cockpit_variables.h"
-#include "cockpit/state_file.h"
-#include "cockpit/state_record.h"
 #include "cockpit_sync_fixture.h"
+#include "gauge_services/cockpit_sync.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
 #include "module/gauge_entry.h"
 #include "module/gauge_object.h"
+#include "registry/cockpit_state.h"
+#include "registry/cockpit_variables.h"
+#include "state_file/state_file.h"
+#include "state_format/state_record.h"
 #include "working_folder.h"
 
 namespace {

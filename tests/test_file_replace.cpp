@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
-#include "cockpit/temporary_names.h"
 #include "file_bytes.h"
+#include "state_format/file_replace.h"
+#include "state_format/record_file.h"
+#include "state_format/temporary_names.h"
 #include "working_folder.h"
 #include "writer_wait.h"
 

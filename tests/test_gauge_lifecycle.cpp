@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "call_lists.h"
-#include "cockpit/cockpit_variable_table.h"
 #include "module_fixture.h"
+#include "registry/cockpit_variable_table.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
 #include "save_calls_fixture.h"
+#include "state_format/file_replace.h"
+#include "state_format/record_file.h"
 #include "writer_wait.h"
 
 namespace {

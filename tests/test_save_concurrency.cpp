@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "cockpit/file_replace.h"
-#include "cockpit/writer_hold.h"
 #include "module_fixture.h"
+#include "state_format/file_replace.h"
+#include "state_format/writer_hold.h"
 #include "working_folder.h"
 #include "writer_wait.h"
 

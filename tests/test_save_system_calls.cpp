@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/temporary_names.h"
 #include "save_calls_fixture.h"
+#include "state_format/temporary_names.h"
 
 namespace fs = std::filesystem;
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/cockpit_variables.h"
-#include "cockpit/record_file.h"
-#include "cockpit/state_file.h"
 #include "file_bytes.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
+#include "registry/cockpit_variables.h"
+#include "state_file/state_file.h"
+#include "state_format/record_file.h"
 #include "working_folder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "cockpit/cockpit_variables.h"
 #include "host/panel_host.h"
 #include "module/exported_records.h"
+#include "registry/cockpit_variables.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "cockpit/temporary_names.h"
+#include "state_format/temporary_names.h"
 
 namespace {
 

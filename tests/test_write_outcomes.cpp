@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
 #include "file_bytes.h"
 #include "save_call_interposer.h"
+#include "state_format/file_replace.h"
+#include "state_format/record_file.h"
 #include "working_folder.h"
 #include "write_outcome_cases.h"
 #include "writer_wait.h"

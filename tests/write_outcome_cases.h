@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "cockpit/file_replace.h"
+#include "state_format/file_replace.h"
 
 // What a writer is told of each failure, as qnst tells it on: whether the file holds the new
 // bytes, whether they went in place and may be there in part, which step failed and why, and

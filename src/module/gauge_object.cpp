@@ -1,7 +1,7 @@
 #include "module/gauge_object.h"
 
-#include "cockpit/cockpit_variables.h"
-#include "cockpit/state_file.h"
+#include "registry/cockpit_variables.h"
+#include "state_file/state_file.h"
 
 QN_247_STF::QN_247_STF() {
     registerCockpitVariables();

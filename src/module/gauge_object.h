@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "cockpit/element_list.h"
+#include "gauge_services/element_list.h"
 #include "platform/gauge_records.h"
 
 class QN_247_STF {

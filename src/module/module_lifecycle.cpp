@@ -1,7 +1,7 @@
-#include "cockpit/state_file.h"
 #include "controls/connection.h"
 #include "module/gauge_entry.h"
 #include "panel/panel_services.h"
+#include "state_file/state_file.h"
 
 void QN_STDCALL moduleInit() {
     register_key_event_handler(stateKeyHandler, nullptr);

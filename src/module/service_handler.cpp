@@ -1,9 +1,9 @@
 // The gauge object's services, the one place where the cockpit and the force trim meet on them:
 // the pre-update's bus test reads the cockpit's main bus and clears the force trim's centres, as
 // the last step of every pre-update.
-#include "cockpit/avionics_options.h"
-#include "cockpit/cockpit_sync.h"
 #include "controls/connection.h"
+#include "gauge_services/avionics_options.h"
+#include "gauge_services/cockpit_sync.h"
 #include "module/gauge_object.h"
 
 void QN_247_STF::handleService(GaugeHeader* header, int32_t service) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/cockpit_state.h"
 #include "controls/connection_dispatch.h"
 #include "controls/connection_state.h"
 #include "controls/trim_release_binding.h"
@@ -19,6 +18,7 @@
 #include "host/simconnect/stand_in_observer.h"
 #include "module/exported_records.h"
 #include "module/gauge_entry.h"
+#include "registry/cockpit_state.h"
 #include "tests/controls/connection_fixture.h"
 #include "working_folder.h"
 

@@ -3,7 +3,7 @@
 // against it.
 #include <cstdio>
 
-#include "cockpit/avionics_keywords.h"
+#include "registry/avionics_keywords.h"
 
 int main() {
     for (const AvionicsOption& option : kAvionicsOptions) {

@@ -25,11 +25,11 @@
 #include <system_error>
 #include <vector>
 
-#include "cockpit/cockpit_state.h"
 #include "folder_snapshot.h"
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
 #include "linked_module.h"
+#include "registry/cockpit_state.h"
 #include "scratch_folder.h"
 #include "state_record_model.h"
 

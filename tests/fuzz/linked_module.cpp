@@ -1,11 +1,11 @@
 #include "linked_module.h"
 
-#include "cockpit/cockpit_state.h"
-#include "cockpit/cockpit_variables.h"
 #include "controls/connection_state.h"
 #include "fuzz_check.h"
 #include "module/exported_records.h"
 #include "panel/service_table.h"
+#include "registry/cockpit_state.h"
+#include "registry/cockpit_variables.h"
 #include "shared/simulation_start.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "../writer_wait.h"
-#include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
 #include "own_folder.h"
+#include "state_format/file_replace.h"
+#include "state_format/record_file.h"
 
 namespace {
 

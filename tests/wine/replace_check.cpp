@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "../writer_wait.h"
-#include "cockpit/file_replace.h"
-#include "cockpit/temporary_names.h"
 #include "own_folder.h"
 #include "replace_check_others.h"
 #include "replace_check_support.h"
+#include "state_format/file_replace.h"
+#include "state_format/temporary_names.h"
 
 int main(int argc, char** argv) {
     wrongExpectation = argc > 1 && std::strcmp(argv[1], "--wrong-expectation") == 0;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "../writer_wait.h"
-#include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
 #include "replace_check_support.h"
+#include "state_format/file_replace.h"
+#include "state_format/record_file.h"
 
 // Another program reading the state file over and over, as `qnst show` run in a loop does: each
 // time it holds the file open for a moment, through the restore's own read, which shares

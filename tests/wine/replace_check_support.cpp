@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "../writer_wait.h"
-#include "cockpit/temporary_names.h"
+#include "state_format/temporary_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/file_replace.h"
+#include "state_format/file_replace.h"
 
 inline constexpr char kFolder[] = "replace-check";
 inline constexpr char kTarget[] = "replace-check\\Case.qnst";

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "cockpit/temporary_names.h"
+#include "state_format/temporary_names.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "../writer_wait.h"
-#include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
 #include "own_folder.h"
 #include "replace_check_support.h"
 #include "save_calls_cases.h"
 #include "save_calls_recorder.h"
+#include "state_format/file_replace.h"
+#include "state_format/record_file.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/record_file.h"
 #include "replace_check_support.h"
 #include "save_calls_recorder.h"
+#include "state_format/record_file.h"
 
 namespace {
 

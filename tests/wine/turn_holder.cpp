@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "cockpit/file_replace.h"
-#include "cockpit/temporary_names.h"
+#include "state_format/file_replace.h"
+#include "state_format/temporary_names.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

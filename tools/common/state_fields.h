@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cockpit/state_record.h"
+#include "state_format/state_record.h"
 
 enum class StateFieldType { Int16, Float64, Bytes };
 

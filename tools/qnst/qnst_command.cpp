@@ -13,9 +13,9 @@
 #include <system_error>
 #include <vector>
 
-#include "cockpit/file_replace.h"
-#include "cockpit/record_file.h"
-#include "cockpit/state_record.h"
+#include "state_format/file_replace.h"
+#include "state_format/record_file.h"
+#include "state_format/state_record.h"
 #include "tools/common/nearest_word.h"
 #include "tools/common/state_fields.h"
 #include "tools/qnst/qnst_write.h"

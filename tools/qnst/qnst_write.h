@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/file_replace.h"
+#include "state_format/file_replace.h"
 
 // How long qnst waits for another writer's turn at the file: a person is waiting, not a
 // simulator's frame.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "cockpit/state_record.h"
+#include "state_format/state_record.h"
 #include "tools/common/state_fields.h"
 #include "tools/stf-sim/scenario_paths.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/avionics_keywords.h"
+#include "registry/avionics_keywords.h"
 #include "tools/common/nearest_word.h"
 #include "tools/stf-sim/install_tree.h"
 #include "tools/stf-sim/install_variants.h"

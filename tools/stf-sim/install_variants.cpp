@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 
-#include "cockpit/state_path.h"
-#include "cockpit/title_names.h"
+#include "state_format/state_path.h"
+#include "state_format/title_names.h"
 #include "tools/stf-sim/install_tree.h"
 #include "tools/stf-sim/windows_1252.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "cockpit/cockpit_variable_table.h"
+#include "registry/cockpit_variable_table.h"
 #include "tools/stf-sim/scenario_runner.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "cockpit/state_record.h"
+#include "state_format/state_record.h"
 #include "tools/common/state_fields.h"
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/scenario_runner.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cockpit/title_names.h"
+#include "state_format/title_names.h"
 #include "tools/stf-sim/windows_1252.h"
 
 bool scenarioNameIsADevice(const std::string& path) {

@@ -6,5 +6,5 @@
 #include <string>
 
 // True when the last name of the path (after its last `/` or `\`) is one that Windows takes for a
-// device, by the module's own rule for the names of its files (cockpit/title_names.h).
+// device, by the module's own rule for the names of its files (state_format/title_names.h).
 bool scenarioNameIsADevice(const std::string& path);

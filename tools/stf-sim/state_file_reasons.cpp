@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cockpit/state_path.h"
-#include "cockpit/title_names.h"
+#include "state_format/state_path.h"
+#include "state_format/title_names.h"
 #include "tools/stf-sim/scenario_files.h"
 #include "tools/stf-sim/windows_1252.h"
 

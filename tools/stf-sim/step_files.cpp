@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "cockpit/file_replace.h"
-#include "cockpit/state_path.h"
-#include "cockpit/temporary_names.h"
-#include "cockpit/title_names.h"
+#include "state_format/file_replace.h"
+#include "state_format/state_path.h"
+#include "state_format/temporary_names.h"
+#include "state_format/title_names.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "cockpit/avionics_keywords.h"
 #include "host/quoted_text.h"
 #include "host/text_case.h"
+#include "registry/avionics_keywords.h"
 #include "tools/common/nearest_word.h"
 #include "tools/stf-sim/scenario_text.h"
 #include "tools/stf-sim/state_file_reasons.h"

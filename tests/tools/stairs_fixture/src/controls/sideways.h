@@ -1,1 +1,1 @@
-#include "cockpit/cockpit_state.h"
+#include "registry/cockpit_state.h"

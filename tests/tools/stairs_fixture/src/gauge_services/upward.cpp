@@ -1,5 +1,5 @@
 #include "platform/abi.h"
 #include "shared/on_off.h"
 #include "panel/panel_services.h"
-#include "cockpit/own.h"
+#include "gauge_services/own.h"
 #include "module/gauge_object.h"

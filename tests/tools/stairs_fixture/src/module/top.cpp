@@ -1,4 +1,5 @@
-#include "cockpit/state_file.h"
+#include "state_file/state_file.h"
 #include "controls/connection.h"
 #include "panel/panel_services.h"
 #include "shared/simulation_start.h"
+#include "gauge_services/cockpit_sync.h"

@@ -1,3 +1,0 @@
-#include <cstdint>
-#include "line/low.h"
-#include "line/middle.h"

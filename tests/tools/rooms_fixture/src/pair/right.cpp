@@ -1,2 +1,0 @@
-#include "pair/right.h"
-#include "pair/left.h"

@@ -1,2 +1,0 @@
-#include "ring/first.h"
-#include "ring/second.h"

@@ -1,2 +1,0 @@
-#include "ring/second.h"
-#include "ring/third.h"

@@ -1,0 +1,1 @@
+#include "controls/pair_two.h"

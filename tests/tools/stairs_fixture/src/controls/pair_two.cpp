@@ -1,0 +1,2 @@
+#include "controls/pair_two.h"
+#include "controls/pair_one.h"

@@ -1,0 +1,1 @@
+#include "registry/circle_c.h"

@@ -1,0 +1,2 @@
+#include "registry/circle_c.h"
+#include "registry/circle_a.h"

@@ -1,0 +1,1 @@
+#include "panel/panel_services.h"
