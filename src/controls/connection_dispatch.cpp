@@ -91,7 +91,7 @@ void routeEvent(uint32_t clientEvent, uint32_t data) {
 // One 32-bit word of the message, read where it lies: the message need be neither aligned nor
 // as long as its kind's record, and only the words used are read.
 uint32_t wordAt(const SIMCONNECT_RECV* message, std::size_t offset) {
-    uint32_t word = 0;
+    uint32_t word{};
     std::memcpy(&word, reinterpret_cast<const unsigned char*>(message) + offset, sizeof word);
     return word;
 }

@@ -91,11 +91,11 @@ StickOutput takeRollStick(TrimState& state, int32_t value) {
 
 ReleaseOutput releaseTrim(TrimState& state, bool pressed, bool powered) {
     if (!powered) {
-        return {false, 0, 0};
+        return ReleaseOutput{};
     }
     state.trimReleased = pressed;
     if (!pressed) {
-        return {false, 0, 0};
+        return ReleaseOutput{};
     }
     // Both axes at once, so the controls stay where they are and only their centres move.
     state.pitchCentre = state.pitchOutput / kAxisUnitsPerCentre;

@@ -42,7 +42,9 @@ struct Curve {
 // The centre a curve shows: its value for a neutral stick, as a fraction of full deflection, to
 // two places and without trailing zeros; `minus` is the sign a negative centre takes.
 std::string centreText(const Curve& curve, const char* minus) {
-    double centre = std::round(curve.neutralOutput * 100.0 / kFullDeflection) / 100.0;
+    double fraction =
+        static_cast<double>(curve.neutralOutput) / static_cast<double>(kFullDeflection);
+    double centre = std::round(fraction * 100.0) / 100.0;
     if (centre == 0.0) {
         return "0";
     }
