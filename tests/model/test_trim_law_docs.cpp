@@ -19,8 +19,8 @@ std::string flowed(const std::string& path) {
     std::ifstream in(std::string(QN_SOURCE_DIR) + "/" + path);
     std::stringstream text;
     text << in.rdbuf();
-    // A comment's lines read on as one text too.
-    std::string unwrapped = std::regex_replace(text.str(), std::regex("\n[ \t]*// ?"), " ");
+    // A comment's lines read on as one text too, in C++ and in a scenario.
+    std::string unwrapped = std::regex_replace(text.str(), std::regex("\n[ \t]*(//|#) ?"), " ");
     return std::regex_replace(unwrapped, std::regex("\\s+"), " ");
 }
 
@@ -162,6 +162,20 @@ TEST(TrimLawDocsTest, TheScenariosPageAndTheLawsHeaderWorkTheirExamplesWithTheMo
     expectStick4000(header, n);
     expectNumber(header, n[7], (1.0 - c) * 16383, "the scaled full stick");
     expectNumber(header, n[8], trimmodel::combinedOutput(c, 16383), "one step, full stick");
+}
+
+// The default scenario says in words why the elevator goes where its expectation puts it.
+TEST(TrimLawDocsTest, TheDefaultScenarioExplainsItsTrimStepWithTheModulesStep) {
+    const std::string scenario = "scenarios/default.stf";
+    std::vector<std::string> n = stated(
+        scenario,
+        "A trim step nose down moves the pitch centre by ([0-9.]+)% \\(([0-9.]+) units\\) and "
+        "scales the stick by the room left \\(([0-9.]+)\\): the elevator goes to ([0-9]+)\\.");
+    ASSERT_EQ(n.size(), 4u);
+    expectNumber(scenario, n[0], c * 100.0, "one trim step in per cent");
+    expectNumber(scenario, n[1], c * kUnits, "one step in axis units");
+    expectNumber(scenario, n[2], 1.0 - c, "the room above one step");
+    expectNumber(scenario, n[3], trimmodel::combinedOutput(c, 4000), "one step, stick 4000");
 }
 
 }  // namespace
