@@ -78,7 +78,7 @@ void runLaw(TrimState& state, const TrimInput& input, bool powered, Transmission
             }
             break;
         }
-        case TrimInput::kStep:
+        case TrimInput::kStepOnce:
             sendOn(input.axis, stepTrim(state, axisOf(input), direction, powered), sent);
             break;
         case TrimInput::kSet:

@@ -109,7 +109,7 @@ void TrimLawModel::apply(const TrimInput& input, bool powered, Transmissions& se
         case TrimInput::kStick:
             stick(input.axis, input.value, sent);
             break;
-        case TrimInput::kStep:
+        case TrimInput::kStepOnce:
             step(input.axis, input.value, powered, sent);
             break;
         case TrimInput::kSet:

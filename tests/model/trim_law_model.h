@@ -85,7 +85,7 @@ inline TrimRecordBuilder trim() {
 
 // One input of the law, for the tables that name their inputs.
 struct TrimInput {
-    enum Kind { kNothing, kStick, kStep, kSet, kPress, kLetGo, kBusWithoutPower };
+    enum Kind { kNothing, kStick, kStepOnce, kSet, kPress, kLetGo, kBusWithoutPower };
     Kind kind = kNothing;
     Axis axis = kPitch;
     int32_t value = 0;  // the stick's or the set's axis value; a step's direction, +1 or -1
@@ -94,7 +94,7 @@ inline TrimInput stickInput(Axis axis, int32_t value) {
     return {TrimInput::kStick, axis, value};
 }
 inline TrimInput stepInput(Axis axis, int32_t direction) {
-    return {TrimInput::kStep, axis, direction};
+    return {TrimInput::kStepOnce, axis, direction};
 }
 inline TrimInput setInput(Axis axis, int32_t value) {
     return {TrimInput::kSet, axis, value};
