@@ -5,9 +5,11 @@
 
 # The module runs inside the simulator: no exceptions, no RTTI.
 set(QN_MODULE_FLAGS -fno-exceptions -fno-rtti)
+set(QN_MODULE_ARITHMETIC_FLAGS)
 if(WIN32)
     # FLOAT64 arithmetic in SSE2, whatever precision the simulator's thread left in the x87 unit.
-    list(APPEND QN_MODULE_FLAGS -msse2 -mfpmath=sse)
+    set(QN_MODULE_ARITHMETIC_FLAGS -msse2 -mfpmath=sse)
+    list(APPEND QN_MODULE_FLAGS ${QN_MODULE_ARITHMETIC_FLAGS})
 else()
     # Unloading the module must really unload it, so each load starts a fresh module lifetime.
     list(APPEND QN_MODULE_FLAGS -fvisibility=hidden)
@@ -99,6 +101,9 @@ add_library(qn_module_code OBJECT
 )
 target_include_directories(qn_module_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qn_module_code PRIVATE ${QN_MODULE_FLAGS})
+# The law's stick entries are inline in its header, so whatever calls them computes them: a test
+# that links the module's code does its arithmetic as the module does.
+target_compile_options(qn_module_code INTERFACE ${QN_MODULE_ARITHMETIC_FLAGS})
 target_link_libraries(qn_module_code PUBLIC qn_state_format qn_install_settings qn_simconnect
                                             qn_profile)
 

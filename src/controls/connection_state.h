@@ -6,6 +6,7 @@
 
 #include "controls/trim_law.h"
 #include "platform/simconnect.h"
+#include "shared/code_layout.h"
 
 // The client events the connection maps to the simulator's axis events; the force trim sends
 // its combined values on them.
@@ -17,6 +18,6 @@ struct ConnectionState {
 };
 
 // Null while no connection is open.
-extern simconnect::Handle connectionHandle;
+extern QN_MODULE_LOCAL simconnect::Handle connectionHandle;
 // Null outside module init..deinit, and when the records could not be made.
-extern ConnectionState* connectionState;
+extern QN_MODULE_LOCAL ConnectionState* connectionState;

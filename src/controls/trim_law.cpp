@@ -21,24 +21,10 @@ int32_t truncated(double value) {
     return truncateSaturating<int32_t>(value);
 }
 
-// The stick is scaled by the room the centre leaves on its side, so a full stick comes out at full
-// deflection or, where the first truncation drops a fraction that the centre's own doesn't make
-// up, one unit short of it.
-int32_t combined(double centre, int32_t stick) {
-    double s = stick;
-    double k = stick > 0 ? (1.0 - centre) * s : (1.0 + centre) * s;
-    return truncated(centre * kAxisUnitsPerCentre + truncated(k));
-}
-
-// Close enough to neutral that taking up the stick again causes no jump.
-bool nearNeutral(int32_t output) {
-    return output > -kNearNeutralBelow && output < kNearNeutralBelow;
-}
-
 // The value a trim input sends is where the control now is: a later trim release must take its
 // centre from there, or the control would jump back to where the last stick event had put it.
 int32_t trimOutput(TrimState& state, TrimAxis axis) {
-    int32_t output = combined(centreOf(state, axis), stickOf(state, axis));
+    int32_t output = combinedOutput(centreOf(state, axis), stickOf(state, axis));
     outputOf(state, axis) = output;
     return output;
 }
@@ -63,30 +49,6 @@ int32_t setTrim(TrimState& state, TrimAxis axis, int32_t value, bool powered) {
         centreOf(state, axis) = value / kAxisUnitsPerCentre;
     }
     return trimOutput(state, axis);
-}
-
-namespace {
-
-// One body per axis, so that the axis is settled where the event is routed and not again here.
-template <TrimAxis axis>
-StickOutput takeAxisStick(TrimState& state, int32_t value) {
-    stickOf(state, axis) = value;
-    int32_t output = combined(centreOf(state, axis), value);
-    outputOf(state, axis) = output;
-    if (state.trimReleased && nearNeutral(output)) {
-        state.trimReleased = false;
-    }
-    return {!state.trimReleased, output};
-}
-
-}  // namespace
-
-StickOutput takePitchStick(TrimState& state, int32_t value) {
-    return takeAxisStick<TrimAxis::Pitch>(state, value);
-}
-
-StickOutput takeRollStick(TrimState& state, int32_t value) {
-    return takeAxisStick<TrimAxis::Roll>(state, value);
 }
 
 ReleaseOutput releaseTrim(TrimState& state, bool pressed, bool powered) {

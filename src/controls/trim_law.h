@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "shared/number_conversion.h"
+
 enum class TrimAxis {
     Pitch,  // the simulator's elevator axis
     Roll,   // the simulator's aileron axis
@@ -54,10 +56,37 @@ struct StickOutput {
     bool send;
     int32_t value;
 };
-// The stick moved: combines it with the centre. One entry per axis: the stick's events are the
-// most frequent of all.
-StickOutput takePitchStick(TrimState& state, int32_t value);
-StickOutput takeRollStick(TrimState& state, int32_t value);
+// The stick is scaled by the room the centre leaves on its side, so a full stick comes out at full
+// deflection or, where the first truncation drops a fraction that the centre's own doesn't make
+// up, one unit short of it. Toward zero both times; beyond the 32-bit range it saturates.
+inline int32_t combinedOutput(double centre, int32_t stick) {
+    double s = stick;
+    double k = stick > 0 ? (1.0 - centre) * s : (1.0 + centre) * s;
+    return truncateSaturating<int32_t>(centre * kAxisUnitsPerCentre +
+                                       truncateSaturating<int32_t>(k));
+}
+
+// A stick's output goes out unless a release holds it back; one close enough to neutral that
+// taking up the stick again causes no jump ends the release.
+inline StickOutput sentUnlessReleased(TrimState& state, int32_t output) {
+    if (state.trimReleased && output > -kNearNeutralBelow && output < kNearNeutralBelow) {
+        state.trimReleased = false;
+    }
+    return {!state.trimReleased, output};
+}
+
+// The stick moved: combines it with the centre. One entry per axis, here in the header where its
+// caller sees it whole: the stick's events are the most frequent of all.
+inline StickOutput takePitchStick(TrimState& state, int32_t value) {
+    state.pitchStick = value;
+    state.pitchOutput = combinedOutput(state.pitchCentre, value);
+    return sentUnlessReleased(state, state.pitchOutput);
+}
+inline StickOutput takeRollStick(TrimState& state, int32_t value) {
+    state.rollStick = value;
+    state.rollOutput = combinedOutput(state.rollCentre, value);
+    return sentUnlessReleased(state, state.rollOutput);
+}
 inline StickOutput takeStick(TrimState& state, TrimAxis axis, int32_t value) {
     return axis == TrimAxis::Pitch ? takePitchStick(state, value) : takeRollStick(state, value);
 }

@@ -7,6 +7,7 @@
 
 #include "panel/panel_services.h"
 #include "registry/cockpit_variable_table.h"
+#include "shared/code_layout.h"
 
 struct SimVarRefs {
     int32_t boolUnits;
@@ -29,12 +30,12 @@ struct SystemSnapshot {
     double kohlsmanSetting;
 };
 
-extern CockpitVarIds cockpitVarIds;
-extern SimVarRefs simVarRefs;
-extern SystemSnapshot systemSnapshot;
+extern QN_MODULE_LOCAL CockpitVarIds cockpitVarIds;
+extern QN_MODULE_LOCAL SimVarRefs simVarRefs;
+extern QN_MODULE_LOCAL SystemSnapshot systemSnapshot;
 
 // Set once a gauge object of this module lifetime has resolved the identifiers.
-extern bool cockpitReferencesResolved;
+extern QN_MODULE_LOCAL bool cockpitReferencesResolved;
 
 void registerCockpitVariables();
 void resolveCockpitReferences();

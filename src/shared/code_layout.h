@@ -13,3 +13,12 @@
 #define QN_RARELY_CALLED
 #define QN_LIKELY(condition) (condition)
 #endif
+
+// On a declaration of one of the module's own globals: it lives in the module itself, so the code
+// reaches it directly and not through a slot the loader fills, as a shared object must assume of
+// any global it only declares. Windows reaches a DLL's own globals directly anyway.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define QN_MODULE_LOCAL __attribute__((visibility("hidden")))
+#else
+#define QN_MODULE_LOCAL
+#endif

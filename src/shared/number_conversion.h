@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "shared/code_layout.h"
 
 // Truncates toward zero; NaN gives 0, values beyond the type's range give its nearest bound.
@@ -23,6 +27,23 @@ Int truncateSaturating(double value) {
     }
     return value > 0.0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::min();
 }
+
+#if defined(__SSE2__)
+// The machine's own truncation gives every value in range, and for anything else (NaN, or beyond
+// either bound) the one value 0x80000000; so one test of that value settles the common case, and
+// only then is the value looked at again (0x80000000 itself is the right answer for -2^31).
+template <>
+inline int32_t truncateSaturating<int32_t>(double value) {
+    int32_t truncated = _mm_cvttsd_si32(_mm_set_sd(value));
+    if (QN_LIKELY(truncated != std::numeric_limits<int32_t>::min())) {
+        return truncated;
+    }
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return value > 0.0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+}
+#endif
 
 // The low 16 bits, as a signed 16-bit value.
 inline int16_t low16Bits(int32_t value) {

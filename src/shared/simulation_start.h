@@ -6,4 +6,6 @@
 
 #include <cstdint>
 
-extern uint8_t restorePending;
+#include "shared/code_layout.h"
+
+extern QN_MODULE_LOCAL uint8_t restorePending;
