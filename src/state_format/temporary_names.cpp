@@ -9,15 +9,13 @@ namespace {
 const char kSlotCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 static_assert(sizeof kSlotCharacters - 1 == kTemporarySlots, "one character a slot");
 
-// What ends a folder in a path.
-#if defined(_WIN32)
-const char kSeparators[] = "\\/:";
-#else
-const char kSeparators[] = "/";
-#endif
-
+// What ends a folder in a path, told by comparing: the test runs once a character of every path.
 bool isSeparator(char c) {
-    return std::strchr(kSeparators, c) != nullptr;
+#if defined(_WIN32)
+    return c == '\\' || c == '/' || c == ':';
+#else
+    return c == '/';
+#endif
 }
 
 // Outside the slot characters, and allowed in a name on Windows.

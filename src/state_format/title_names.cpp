@@ -8,8 +8,27 @@ namespace {
 const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
 const char* const kPorts[] = {"COM", "LPT"};
 
+// Every byte Windows forbids in a name, looked up at once: the control characters and
+// < > : " / \ | ? *.
+struct ByteSet {
+    bool holds[256];
+};
+
+constexpr ByteSet forbiddenBytes() {
+    ByteSet set{};
+    for (int c = 0; c < 32; ++c) {
+        set.holds[c] = true;
+    }
+    for (char c : "<>:\"/\\|?*") {
+        set.holds[static_cast<unsigned char>(c)] = true;
+    }
+    return set;
+}
+
+constexpr ByteSet kForbiddenInAName = forbiddenBytes();
+
 bool forbiddenInAName(char c) {
-    return static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"/\\|?*", c) != nullptr;
+    return kForbiddenInAName.holds[static_cast<unsigned char>(c)];
 }
 
 // Windows compares device names as ASCII, in either case.
