@@ -40,6 +40,10 @@ TEST(NumberConversionTest, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
     // -2^63 is the one value at the bound that the type holds exactly.
     EXPECT_EQ(truncateSaturating<int64_t>(-9223372036854775808.0), INT64_MIN);
     EXPECT_EQ(truncateSaturating<int64_t>(-inf), INT64_MIN);
+    // 2^63 is the first value past the top: the type can't hold it. Read at run time, so that the
+    // compiler's own folding of the conversion can't stand in for the machine's.
+    volatile double twoToThe63 = 9223372036854775808.0;
+    EXPECT_EQ(truncateSaturating<int64_t>(twoToThe63), INT64_MAX);
 }
 
 TEST(NumberConversionTest, KeepsTheLowSixteenBits) {
