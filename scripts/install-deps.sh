@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libcli11-dev
-    nlohmann-json3-dev jq time valgrind strace libbenchmark-dev python3 unzip
+    nlohmann-json3-dev jq time valgrind strace gdb procps libbenchmark-dev python3 unzip
     gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
     wine wine32:i386
 )

@@ -50,19 +50,19 @@ void routeOtherEvent(TrimState& trim, uint32_t clientEvent, int32_t value) {
             restorePending = 1;
             break;
         case kElevatorTrimDown:
-            trimStepInput(trim, TrimAxis::Pitch, TrimDirection::Positive);
+            trimStepInput<TrimAxis::Pitch, TrimDirection::Positive>(trim);
             break;
         case kElevatorTrimUp:
-            trimStepInput(trim, TrimAxis::Pitch, TrimDirection::Negative);
+            trimStepInput<TrimAxis::Pitch, TrimDirection::Negative>(trim);
             break;
         case kElevatorTrimSet:
             trimSetInput(trim, TrimAxis::Pitch, value);
             break;
         case kAileronTrimRight:
-            trimStepInput(trim, TrimAxis::Roll, TrimDirection::Positive);
+            trimStepInput<TrimAxis::Roll, TrimDirection::Positive>(trim);
             break;
         case kAileronTrimLeft:
-            trimStepInput(trim, TrimAxis::Roll, TrimDirection::Negative);
+            trimStepInput<TrimAxis::Roll, TrimDirection::Negative>(trim);
             break;
         case kTrimRelease:
             if (value == kButtonDown || value == kButtonUp) {

@@ -1,8 +1,6 @@
 #include "controls/force_trim.h"
 
-#include "controls/connection_state.h"
 #include "panel/panel_services.h"
-#include "platform/simconnect.h"
 
 namespace {
 
@@ -11,39 +9,20 @@ bool busPowered() {
     return readBusVoltage() != 0.0;
 }
 
-// Puts the simulator's control of `axis` at `value` (axis units).
-void transmitAxisOutput(TrimAxis axis, int32_t value) {
-    uint32_t clientEvent =
-        axis == TrimAxis::Pitch ? kClientEventElevatorAxis : kClientEventAileronsAxis;
-    // A priority below the group that intercepts the axis events: the module never receives its
-    // own output back.
-    SimConnect_TransmitClientEvent(connectionHandle, simconnect::kObjectIdUser, clientEvent,
-                                   static_cast<uint32_t>(value), simconnect::kGroupPriorityStandard,
-                                   simconnect::kEventFlagGroupIdIsPriority);
-}
-
-void transmitStick(TrimAxis axis, StickOutput output) {
-    if (output.send) {
-        transmitAxisOutput(axis, output.value);
-    }
-}
-
 }  // namespace
 
-void trimStepInput(TrimState& state, TrimAxis axis, TrimDirection direction) {
+template <TrimAxis axis, TrimDirection direction>
+void trimStepInput(TrimState& state) {
     transmitAxisOutput(axis, stepTrim(state, axis, direction, busPowered()));
 }
 
+template void trimStepInput<TrimAxis::Pitch, TrimDirection::Positive>(TrimState& state);
+template void trimStepInput<TrimAxis::Pitch, TrimDirection::Negative>(TrimState& state);
+template void trimStepInput<TrimAxis::Roll, TrimDirection::Positive>(TrimState& state);
+template void trimStepInput<TrimAxis::Roll, TrimDirection::Negative>(TrimState& state);
+
 void trimSetInput(TrimState& state, TrimAxis axis, int32_t value) {
     transmitAxisOutput(axis, setTrim(state, axis, value, busPowered()));
-}
-
-void pitchStickInput(TrimState& state, int32_t value) {
-    transmitStick(TrimAxis::Pitch, takePitchStick(state, value));
-}
-
-void rollStickInput(TrimState& state, int32_t value) {
-    transmitStick(TrimAxis::Roll, takeRollStick(state, value));
 }
 
 void trimReleaseInput(TrimState& state, bool pressed) {

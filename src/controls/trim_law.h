@@ -44,18 +44,6 @@ struct TrimState {
 // Which way a trim step moves its centre: toward full positive or full negative deflection.
 enum class TrimDirection { Positive, Negative };
 
-// A trim step. Powered, it moves the centre by the record's step: up only while the centre is
-// below 1.0, down without a stop. Powered or not, returns the axis's value to send once, which
-// it keeps as the axis's output.
-int32_t stepTrim(TrimState& state, TrimAxis axis, TrimDirection direction, bool powered);
-// The trim axis: powered, it sets the centre to `value` (axis units); then as stepTrim.
-int32_t setTrim(TrimState& state, TrimAxis axis, int32_t value, bool powered);
-
-// What a stick input sends: `value`, unless a trim release holds it back.
-struct StickOutput {
-    bool send;
-    int32_t value;
-};
 // The stick is scaled by the room the centre leaves on its side, so a full stick comes out at full
 // deflection or, where the first truncation drops a fraction that the centre's own doesn't make
 // up, one unit short of it. Toward zero both times; beyond the 32-bit range it saturates.
@@ -65,6 +53,50 @@ inline int32_t combinedOutput(double centre, int32_t stick) {
     return truncateSaturating<int32_t>(centre * kAxisUnitsPerCentre +
                                        truncateSaturating<int32_t>(k));
 }
+
+// One axis's share of the record.
+inline double& centreOf(TrimState& state, TrimAxis axis) {
+    return axis == TrimAxis::Pitch ? state.pitchCentre : state.rollCentre;
+}
+inline int32_t& outputOf(TrimState& state, TrimAxis axis) {
+    return axis == TrimAxis::Pitch ? state.pitchOutput : state.rollOutput;
+}
+inline int32_t& stickOf(TrimState& state, TrimAxis axis) {
+    return axis == TrimAxis::Pitch ? state.pitchStick : state.rollStick;
+}
+
+// The value a trim input sends is where the control now is: a later trim release must take its
+// centre from there, or the control would jump back to where the last stick event had put it.
+inline int32_t trimOutput(TrimState& state, TrimAxis axis) {
+    int32_t output = combinedOutput(centreOf(state, axis), stickOf(state, axis));
+    outputOf(state, axis) = output;
+    return output;
+}
+
+// A trim step. Powered, it moves the centre by the record's step: up only while the centre is
+// below 1.0, down without a stop. Powered or not, returns the axis's value to send once, which
+// it keeps as the axis's output. Here in the header, so that where the axis and the direction
+// are fixed at the call, the step is made for them alone.
+inline int32_t stepTrim(TrimState& state, TrimAxis axis, TrimDirection direction, bool powered) {
+    double& centre = centreOf(state, axis);
+    if (powered) {
+        if (direction == TrimDirection::Negative) {
+            centre -= state.trimStep;
+        } else if (centre < 1.0) {
+            // Only an upper stop: the centre may end just above 1.0, and nothing stops it below.
+            centre += state.trimStep;
+        }
+    }
+    return trimOutput(state, axis);
+}
+// The trim axis: powered, it sets the centre to `value` (axis units); then as stepTrim.
+int32_t setTrim(TrimState& state, TrimAxis axis, int32_t value, bool powered);
+
+// What a stick input sends: `value`, unless a trim release holds it back.
+struct StickOutput {
+    bool send;
+    int32_t value;
+};
 
 // A stick's output goes out unless a release holds it back; one close enough to neutral that
 // taking up the stick again causes no jump ends the release.

@@ -1,6 +1,7 @@
 #include "module/exported_records.h"
 
 #include "module/gauge_entry.h"
+#include "panel/service_table.h"
 
 namespace {
 
@@ -74,7 +75,12 @@ ElementHeader* stfFirstElement() {
 
 extern "C" {
 
+#if defined(QN_IMPORT_TABLE_STORAGE)
+QN_MODULE_LOCAL ImportTableRecord moduleImportTable = {kPanelServiceTableId, nullptr, 0, nullptr};
+extern QN_EXPORTED ImportTableRecord ImportTable __attribute__((alias("moduleImportTable")));
+#else
 QN_EXPORTED ImportTableRecord ImportTable = {kPanelServiceTableId, nullptr, 0, nullptr};
+#endif
 
 QN_EXPORTED LinkageRecord Linkage = {
     kModuleId, moduleInit, moduleDeinit, 0, 0, kModuleVersion, {&stfGaugeHeader, nullptr},

@@ -11,7 +11,7 @@ namespace panel {
 
 template <typename S>
 typename S::Type service() {
-    return serviceFrom<S>(ImportTable.serviceTable);
+    return serviceFrom<S>(importTable().serviceTable);
 }
 
 }  // namespace panel

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "shared/code_layout.h"
 
 // Truncates toward zero; NaN gives 0, values beyond the type's range give its nearest bound.
@@ -28,13 +24,16 @@ Int truncateSaturating(double value) {
     return value > 0.0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::min();
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__GNUC__)
 // The machine's own truncation gives every value in range, and for anything else (NaN, or beyond
 // either bound) the one value 0x80000000; so one test of that value settles the common case, and
-// only then is the value looked at again (0x80000000 itself is the right answer for -2^31).
+// only then is the value looked at again (0x80000000 itself is the right answer for -2^31). The
+// instruction is named directly: its intrinsic takes a 16-byte vector, and a function holding one
+// realigns its stack on every call where the caller's alignment is only 4 bytes (32-bit Windows).
 template <>
 inline int32_t truncateSaturating<int32_t>(double value) {
-    int32_t truncated = _mm_cvttsd_si32(_mm_set_sd(value));
+    int32_t truncated{};
+    asm("cvttsd2si %1, %0" : "=r"(truncated) : "x"(value));
     if (QN_LIKELY(truncated != std::numeric_limits<int32_t>::min())) {
         return truncated;
     }

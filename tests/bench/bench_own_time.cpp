@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     });
     uint64_t moduleSent = transmissions;
     transmissions = 0;
-    double floor = fastestPerEvent([&](int i) { floorStick(&world.floor(), stickValue(i)); });
+    double floor = fastestPerEvent([&](int i) { world.floorStick(stickValue(i)); });
     countOnly = false;
     if (moduleSent != transmissions) {
         std::fprintf(stderr, "the module sent %llu values, the floor %llu\n",

@@ -28,7 +28,7 @@ void nothingBefore(BenchWorld& /*world*/, int /*event*/) {}
 // A centre well below 1.0, so that every measured step moves it.
 void lowCentre(BenchWorld& world) {
     world.trimSet(-5 * 16383);
-    world.floor().centre = -5.0;
+    world.floor().pitch.centre = -5.0;
 }
 
 void skipChecks(BenchWorld& world, int /*event*/) {
@@ -64,9 +64,21 @@ void othersInFolder(BenchWorld& world) {
     stateFileSaved(world);
 }
 
-int floorKeyFlag = 0;
-// Called through a pointer, as the simulator calls the module's handler.
-void(FLOOR_STDCALL* volatile floorKeyHandler)(uint32_t, uint32_t, void*) = floorKeyEvent;
+// The floor's tick as the module's runs between two checks: an ordinary pre-update never finds
+// it at the check's, and the check's always does.
+constexpr int16_t kCheckTick = 70;
+
+void floorOrdinaryPreUpdate(BenchWorld& world, int /*event*/) {
+    if (world.floor().tick >= kCheckTick) {
+        world.floor().tick = 0;
+    }
+    world.floorPreUpdate();
+}
+
+void floorCheckingPreUpdate(BenchWorld& world, int /*event*/) {
+    world.floor().tick = kCheckTick;
+    world.floorPreUpdate();
+}
 
 #if !defined(_WIN32)
 unsigned char floorRecord[80];
@@ -74,28 +86,30 @@ unsigned char floorRecord[80];
 void floorRestoreOnce(BenchWorld& /*world*/, int /*event*/) {
     floorRestore(BenchWorld::statePath(), floorRecord);
 }
-void floorSaveOnce(BenchWorld& /*world*/, int /*event*/) {
-    floorSave("floor-save.bin", floorRecord);
+void floorSaveOnce(BenchWorld& world, int /*event*/) {
+    world.floorKey(kSaveKey);
 }
 #endif
 
 const std::vector<BenchPath> kPaths = {
     {"stick event", 1000, true, nothing, nothingBefore,
      [](BenchWorld& w, int i) { w.stick(stickValue(i)); },
-     [](BenchWorld& w, int i) { floorStick(&w.floor(), stickValue(i)); }},
+     [](BenchWorld& w, int i) { w.floorStick(stickValue(i)); }},
+    {"stick event, ailerons", 1000, true, nothing, nothingBefore,
+     [](BenchWorld& w, int i) { w.stickAilerons(stickValue(i)); },
+     [](BenchWorld& w, int i) { w.floorStickAilerons(stickValue(i)); }},
     {"trim step", 400, true, lowCentre, nothingBefore, [](BenchWorld& w, int) { w.trimDown(); },
-     [](BenchWorld& w, int) { floorTrimStep(&w.floor()); }},
+     [](BenchWorld& w, int) { w.floorTrimDown(); }},
+    {"trim step up", 400, true, lowCentre, nothingBefore, [](BenchWorld& w, int) { w.trimUp(); },
+     [](BenchWorld& w, int) { w.floorTrimUp(); }},
     {"pre-update", 1000, false, nothing, skipChecks, [](BenchWorld& w, int) { w.preUpdate(); },
-     [](BenchWorld& w, int) { floorPreUpdate(&w.floor()); }},
+     floorOrdinaryPreUpdate},
     {"pre-update, periodic check", 40, false, nothing, untilCheck,
-     [](BenchWorld& w, int) { w.preUpdate(); },
-     [](BenchWorld& w, int) { floorPreUpdateCheck(&w.floor()); }},
+     [](BenchWorld& w, int) { w.preUpdate(); }, floorCheckingPreUpdate},
+#if !defined(_WIN32)
     {"key event (not 65575)", 1000, false, nothing, nothingBefore,
      [](BenchWorld& w, int i) { w.keyEvent(kSaveKey + 1 + static_cast<uint32_t>(i % 900)); },
-     [](BenchWorld& /*w*/, int i) {
-         floorKeyHandler(kSaveKey + 1 + static_cast<uint32_t>(i % 900), 0, &floorKeyFlag);
-     }},
-#if !defined(_WIN32)
+     [](BenchWorld& w, int i) { w.floorKey(kSaveKey + 1 + static_cast<uint32_t>(i % 900)); }},
     {"restore (gauge connect)", 200, false, stateFileSaved,
      [](BenchWorld& w, int) { w.disconnectGauge(); }, [](BenchWorld& w, int) { w.connectGauge(); },
      floorRestoreOnce},

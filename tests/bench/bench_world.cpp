@@ -55,6 +55,14 @@ void registerKeyHandler(panel::KeyEventHandler handler, void* userData) {
 }
 #endif
 
+// Called through pointers the compiler can't see through, as the simulator calls the module.
+void(FLOOR_STDCALL* volatile floorDispatchRoutine)(const void*, uint32_t, void*) = floorDispatch;
+void(FLOOR_STDCALL* volatile floorGaugeCallbackRoutine)(FloorGaugeHeader*, int32_t,
+                                                        uintptr_t) = floorGaugeCallback;
+#if !defined(_WIN32)
+void(FLOOR_STDCALL* volatile floorKeyRoutine)(uint32_t, uint32_t, void*) = floorKeyEvent;
+#endif
+
 void QN_STDCALL ignoreMessages(SIMCONNECT_RECV* /*message*/, uint32_t /*size*/, void* /*context*/) {
 }
 
@@ -125,7 +133,10 @@ void BenchWorld::prepareFloor() {
     floor_.idBattery = host_.checkNamedVariable("T663_Master_Battery_Switch");
     floor_.idNavLight = host_.checkNamedVariable("T663_Navlight_Switch");
     floor_.idKeyOn = host_.checkNamedVariable("key_on");
-    floor_.centre = -5.0;
+    floor_.idSunshade = host_.checkNamedVariable("sunshadeleftPos1");
+    floor_.initCount = 1;
+    floorGaugeCallbackRoutine(&floorGauge_, gauge_service::kConnect,
+                              reinterpret_cast<uintptr_t>(&floor_));
 }
 
 void BenchWorld::stop() {
@@ -142,6 +153,22 @@ void BenchWorld::deliverEvent(uint32_t clientEvent, uint32_t data) {
     standInQueueMessage(&message, sizeof message);
     standInDeliverMessages();
 }
+
+void BenchWorld::floorEvent(uint32_t clientEvent, uint32_t data) {
+    SIMCONNECT_RECV_EVENT message{
+        {sizeof message, 1, simconnect::kRecvIdEvent}, 0, clientEvent, data};
+    floorDispatchRoutine(&message, sizeof message, &floor_);
+}
+
+void BenchWorld::floorPreUpdate() {
+    floorGaugeCallbackRoutine(&floorGauge_, gauge_service::kPreUpdate, 0);
+}
+
+#if !defined(_WIN32)
+void BenchWorld::floorKey(uint32_t event) {
+    floorKeyRoutine(event, 0, &floor_);
+}
+#endif
 
 void BenchWorld::preUpdate() {
     gauge_->service(gauge_service::kPreUpdate);

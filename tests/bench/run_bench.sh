@@ -2,7 +2,8 @@
 # The benchmark's one table: for each path, the module's instructions per event (callgrind, the
 # module's object alone) beside its floor's, the panel and SimConnect calls, the allocations and
 # the system calls per event; the times of the stick event, the trim step and the pre-update
-# beside their floors natively and on the real DLL under Wine; one pipe round trip.
+# beside their floors natively and on the real DLL under Wine; one pipe round trip; the real DLL's
+# stick events single-stepped under gdb beside the 32-bit floor's.
 #   run_bench.sh NATIVE_BUILD WINDOWS_BUILD RUN_WINE
 set -euo pipefail
 native=$1 windows=$2 run_wine=$3
@@ -21,13 +22,19 @@ awk -f "$here/syscalls.awk" "$out/strace" >"$out/syscalls"
 "$native/qn_bench_time" "$module" >"$out/time.native"
 "$native/qn_bench_own_time" "$module" >"$out/time.own"
 "$run_wine" "$windows/qn_bench_time.exe" "$windows/QN_247_STF.dll" | tr -d '\r' >"$out/time.wine"
+# A debugger may not be let attach here (a kernel that lets a process trace only its own
+# children): the table is printed without those lines, and says why.
+if ! "$here/count_dll_steps.sh" "$windows" "$run_wine" >"$out/steps" 2>"$out/steps.err"; then
+    : >"$out/steps"
+fi
 
-awk -F'|' -v out="$out" '
+awk -F'|' -v out="$out" -v stepsError="$(head -c 300 "$out/steps.err" | tr '\n' ' ')" '
     FILENAME ~ /instructions$/ { ins[$1, $2] = $3; next }
     FILENAME ~ /syscalls$/ { sys[$1] = $2; sysNames[$1] = $3; next }
     FILENAME ~ /time.native$/ { if ($1 == "round trip") trip = $2; else { tn[$1] = $2; tnf[$1] = $3 }; next }
     FILENAME ~ /time.wine$/ { tw[$1] = $2; twf[$1] = $3; next }
     FILENAME ~ /time.own$/ { if ($1 == "round trip") ownTrip = $2; else { own = $2; ownFloor = $3 }; next }
+    FILENAME ~ /steps$/ { stepLabel[++steps] = $1; stepModule[steps] = $2; stepFloor[steps] = $3; next }
     FILENAME ~ /counts$/ { order[++n] = $1; events[$1] = $2; host[$1] = $3; sent[$1] = $4; alloc[$1] = $5; next }
     END {
         printf "%-28s %10s %8s %6s %6s %6s %6s %-34s\n", "path (per event)", "module Ir", "floor Ir", "ratio", "panel", "sent", "alloc", "system calls"
@@ -42,4 +49,8 @@ awk -F'|' -v out="$out" '
         printf "\npipe round trip between two processes: %.1f ns; stick event / round trip: %.3f\n", trip, tn["stick event"] / trip
         printf "stick event, the module\047s own code (its dispatch routine called directly, the transmission only\n"
         printf "counted): %.2f ns, floor %.2f ns (ratio %.2f); a pipe round trip in the same run: %.1f ns, %.0f times the event\n", own, ownFloor, own / ownFloor, ownTrip, ownTrip / own
-    }' "$out/instructions" "$out/syscalls" "$out/time.native" "$out/time.wine" "$out/time.own" "$out/counts"
+        printf "\n%-28s %10s %8s %6s\n", "the real DLL under Wine", "module", "floor", "ratio"
+        for (i = 1; i <= steps; i++) printf "%-28s %10d %8d %6.2f\n", "stick event, " stepLabel[i], stepModule[i], stepFloor[i], stepModule[i] / stepFloor[i]
+        if (steps == 0) printf "not counted: %s\n", stepsError
+        else printf "(instructions executed in the module\047s image and in the 32-bit floor\047s, single-stepped under gdb)\n"
+    }' "$out/instructions" "$out/syscalls" "$out/time.native" "$out/time.wine" "$out/time.own" "$out/steps" "$out/counts"
