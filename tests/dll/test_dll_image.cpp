@@ -150,6 +150,20 @@ TEST_F(Exports, AreDataOutsideExecutableSections) {
     }
 }
 
+// As the simulator finds it before module init: the panel service table's id, the word the
+// simulator writes the table's address into, and the end of the list (id 0, no table).
+TEST_F(Exports, ImportTableAsksForThePanelServiceTableAlone) {
+    std::vector<pe::Export> exports = dll().exports();
+    auto found = std::find_if(exports.begin(), exports.end(),
+                              [](const pe::Export& entry) { return entry.name == "ImportTable"; });
+    ASSERT_NE(found, exports.end()) << "ImportTable is not exported";
+    std::vector<uint8_t> record = dll().copyAt(found->rva, 16);
+    EXPECT_EQ(le(record, 0, 4), 0x0000000Fu) << "the panel service table's id";
+    EXPECT_EQ(le(record, 4, 4), 0u) << "the table's address, the simulator's to write";
+    EXPECT_EQ(le(record, 8, 4), 0u) << "the list's end";
+    EXPECT_EQ(le(record, 12, 4), 0u) << "the list's end";
+}
+
 TEST_F(Imports, ComeOnlyFromWindowsOwnDlls) {
     std::vector<std::string> imported = dll().importedDlls();
     std::vector<std::string> foreign;
