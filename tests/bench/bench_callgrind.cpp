@@ -21,13 +21,9 @@ void measured(Event&& event) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s MODULE\n", argv[0]);
-        return 2;
-    }
     BenchWorld world;
-    if (!startInBenchFolder(world, argv[1])) {
-        return 1;
+    if (!startFromCommandLine(world, argc, argv)) {
+        return argc == 2 ? 1 : 2;
     }
     CALLGRIND_ZERO_STATS;
     for (const BenchPath& path : benchPaths()) {

@@ -85,13 +85,9 @@ simconnect::Result SimConnect_TransmitClientEvent(simconnect::Handle handle, uin
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s MODULE\n", argv[0]);
-        return 2;
-    }
     BenchWorld world;
-    if (!startInBenchFolder(world, argv[1])) {
-        return 1;
+    if (!startFromCommandLine(world, argc, argv)) {
+        return argc == 2 ? 1 : 2;
     }
     if (moduleDispatch == nullptr) {
         std::fprintf(stderr, "the module registered no dispatch routine\n");

@@ -175,3 +175,11 @@ bool startInBenchFolder(BenchWorld& world, const char* modulePath) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
 }
+
+bool startFromCommandLine(BenchWorld& world, int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s MODULE\n", argc > 0 ? argv[0] : "bench");
+        return false;
+    }
+    return startInBenchFolder(world, argv[1]);
+}

@@ -26,3 +26,6 @@ bool timedUnderWine(const BenchPath& path);
 bool enterBenchFolder(std::string& error);
 // The world started in a fresh working folder; false, with the reason on stderr, when it can't be.
 bool startInBenchFolder(BenchWorld& world, const char* modulePath);
+// The same for a bench program whose one argument is the module; false, with its usage on stderr,
+// for any other command line.
+bool startFromCommandLine(BenchWorld& world, int argc, char** argv);

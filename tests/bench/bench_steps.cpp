@@ -61,13 +61,9 @@ const Event kEvents[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s MODULE\n", argv[0]);
-        return 2;
-    }
     BenchWorld world;
-    if (!startInBenchFolder(world, argv[1])) {
-        return 1;
+    if (!startFromCommandLine(world, argc, argv)) {
+        return argc == 2 ? 1 : 2;
     }
     if (!printImage("module", "QN_247_STF.dll") || !printImage("floor", "qn_bench_floor.dll")) {
         return 1;
