@@ -2,7 +2,7 @@
 # missing, builds the native and the Windows targets, and runs; `make test` then runs the native
 # suite again built with clang under the sanitizers, and the fuzzers for a short while.
 
-.PHONY: demo test build bench fuzz soak pictures dist setup clean
+.PHONY: demo test build bench fuzz soak pictures dist mutants setup clean
 
 # How long `make fuzz` runs each fuzz target, side by side.
 FUZZ_SECONDS ?= 30
@@ -58,6 +58,13 @@ dist: build
 # on the real DLL under Wine at 24-, 53- and 64-bit x87 precision (docs/reliability.md, "Soak").
 soak: build
 	tests/soak/run_soak.sh $(CURDIR)/build/native $(CURDIR)/build/windows $(CURDIR)/scripts/run-wine
+
+# Mutation testing (scripts/mutants): one change at a time in private copies of the project,
+# rebuilt and tested; each survivor printed, the score last, every mutant in build/mutants/.
+# MUTANTS_FILES (globs, default src/**/*.cpp), MUTANTS_JOBS, MUTANTS_SAMPLE, MUTANTS_SEED:
+# `scripts/mutants/mutants.py --help`.
+mutants: setup
+	python3 -B scripts/mutants/mutants.py
 
 clean:
 	rm -rf build

@@ -1,0 +1,122 @@
+"""A worker's private copy of the project: the files git knows (tracked, and untracked ones it
+doesn't ignore), configured and built once, then rebuilt after each change. The project's own
+tree is only read."""
+
+import hashlib
+import os
+import shutil
+import subprocess
+
+
+def project_files(project):
+    """The files of the project as git sees them, relative to its root; without git, the tree
+    less its build folder and `.git`."""
+    try:
+        out = subprocess.run(["git", "-C", project, "ls-files", "-z", "--cached", "--others",
+                              "--exclude-standard"], check=True, capture_output=True).stdout
+        names = [n for n in out.decode().split("\0") if n]
+        return [n for n in names if os.path.lexists(os.path.join(project, n))]
+    except (OSError, subprocess.CalledProcessError):
+        found = []
+        for folder, dirs, files in os.walk(project):
+            rel = os.path.relpath(folder, project)
+            dirs[:] = [d for d in dirs if not (rel == "." and d in (".git", "build"))]
+            found += [os.path.normpath(os.path.join(rel, f)) for f in files]
+        return found
+
+
+class Build:
+    """One build folder of a copy: how it is configured, and the objects each source feeds."""
+
+    def __init__(self, name, configure, folder):
+        self.name = name  # "native" or "windows"
+        self.configure = configure  # a command, run in the copy's root
+        self.folder = folder  # relative to the copy's root
+        self.ready = False
+        self.deps = None  # object -> the sources and headers it was compiled from
+        self.baseline = {}  # object -> its hash when built from the unchanged tree
+
+
+class Copy:
+    def __init__(self, root, project, builds, log):
+        self.root = root
+        self.project = project
+        self.builds = {b.name: Build(b.name, b.configure, b.folder) for b in builds}
+        self.log = log  # a function taking a line of progress
+
+    def make(self):
+        if os.path.exists(self.root):
+            shutil.rmtree(self.root)
+        for name in project_files(self.project):
+            source = os.path.join(self.project, name)
+            target = os.path.join(self.root, name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            if os.path.islink(source):
+                os.symlink(os.readlink(source), target)
+            elif os.path.isfile(source):
+                shutil.copy2(source, target)
+
+    def path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def run(self, command, timeout=None):
+        """A shell command in the copy's root: (exit code or None on timeout, output)."""
+        try:
+            done = subprocess.run(command, shell=True, cwd=self.root, capture_output=True,
+                                  timeout=timeout, executable="/bin/bash")
+        except subprocess.TimeoutExpired as expired:
+            return None, (expired.output or b"").decode(errors="replace")
+        return done.returncode, (done.stdout + done.stderr).decode(errors="replace")
+
+    def prepare(self, name):
+        """Configures and builds one of the copy's builds the first time it is asked for; raises
+        RuntimeError with the build's words when the unchanged tree doesn't build."""
+        build = self.builds[name]
+        if build.ready:
+            return build
+        for step in (build.configure, "cmake --build %s" % build.folder):
+            code, out = self.run(step)
+            if code != 0:
+                raise RuntimeError("%s: `%s` failed in %s:\n%s" % (name, step, self.root, out[-3000:]))
+        build.deps = self._dependencies(build)
+        build.baseline = {o: self._hash(build, o) for o in build.deps}
+        build.ready = True
+        return build
+
+    def rebuild(self, build):
+        """An incremental build: (built, its output)."""
+        code, out = self.run("cmake --build %s" % build.folder)
+        return code == 0, out
+
+    def objects_of(self, build, relative):
+        """The objects of a build that the file feeds (its own, and those of every source that
+        includes it)."""
+        wanted = os.path.normpath(self.path(relative))
+        return [o for o, sources in build.deps.items() if wanted in sources]
+
+    def changed_objects(self, build, relative):
+        return [o for o in self.objects_of(build, relative) if self._hash(build, o) != build.baseline[o]]
+
+    def _dependencies(self, build):
+        code, out = self.run("ninja -C %s -t deps" % build.folder)
+        deps = {}
+        current = None
+        folder = self.path(build.folder)
+        for line in out.splitlines():
+            if line and not line[0].isspace():
+                current = os.path.normpath(os.path.join(folder, line.split(":")[0]))
+                deps[current] = set()
+            elif line.strip() and current is not None:
+                deps[current].add(os.path.normpath(os.path.join(folder, line.strip())))
+        return {o: s for o, s in deps.items() if os.path.isfile(o)}
+
+    @staticmethod
+    def _hash(build, obj):
+        try:
+            with open(obj, "rb") as f:
+                return hashlib.sha256(f.read()).hexdigest()
+        except OSError:
+            return None
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)

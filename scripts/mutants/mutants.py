@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""make mutants: how much of the code the tests really watch.
+
+One small change at a time (a mutant: a comparison, an arithmetic or a logical operator turned
+round, an integer constant one up or down, a boolean literal flipped, a statement deleted, two
+arguments of a call swapped), each in a private copy of the project, rebuilt incrementally and
+tested. The project's own tree is only read. Each mutant is
+
+  killed         a test failed
+  survived       every test passed: nothing the tests look at tells it from the real code
+  doesn't build  the compiler refused it (left out of the score)
+  timed out      the tests ran past the time limit (counted as caught)
+  same code      the build's objects came out byte for byte the same: no input can tell it
+                 apart (left out of the score)
+
+Where a file is built natively, a mutant that changes the native objects is tested with the
+native suite (`ctest -L native`, leaving out the slow and release tests, which the full suite
+runs); a file the native build doesn't compile, or a line it compiles out (Windows-only code),
+is built for Windows and tested with the tests that run the Windows build under Wine or read the
+DLL. Run as root, the tests see a read-only copy of /dev; as anyone, /dev is looked at after each
+mutant, and a change stops the run.
+
+Settings, from the environment:
+  MUTANTS_FILES    globs of the files to mutate, relative to the project   src/**/*.cpp
+  MUTANTS_JOBS     copies testing side by side                             cores / 4
+  MUTANTS_SAMPLE   test only this many mutants, picked with MUTANTS_SEED   all
+  MUTANTS_SEED     the sample's seed                                       1
+  MUTANTS_OUT      where the table of every mutant goes                    build/mutants
+
+It prints each survivor as `file:line: original -> mutated`, and last
+`mutation score: N% (killed or timed out, of those that built)`.
+"""
+
+import argparse
+import glob
+import re
+import os
+import queue
+import random
+import sys
+import tempfile
+import threading
+import time
+
+# The runner's own modules compiled in memory only: nothing is written into the project.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import copies  # noqa: E402
+import devices  # noqa: E402
+import mutations  # noqa: E402
+from results import (KILLED, SAME_CODE, STILLBORN, SURVIVED, TIMEOUT, Results,  # noqa: E402
+                     score_line, survivor_line)
+
+NATIVE_TESTS = ("ctest --test-dir build/native -L native -E '^(dist|dll)\\.|reproducible' "
+                "--stop-on-failure -j 4 --timeout {timeout}")
+# ctest's list of what failed: "  12 - name (Failed)", "(Timeout)", "(SEGFAULT)".
+FAILED_TEST = re.compile(r"^\s*\d+ - (\S+) \((\w[^)]*)\)", re.MULTILINE)
+WINDOWS_TESTS = ("ctest --test-dir build/native -R 'wine|^dll\\.' -E 'reproducible' "
+                 "--stop-on-failure -j 4 --timeout {timeout}")
+
+
+def settings(argv):
+    parser = argparse.ArgumentParser(
+        prog="make mutants", description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    here = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument("--project", default=here, help="the project to mutate (default: this one)")
+    parser.add_argument("--native-configure", default="cmake --preset native")
+    parser.add_argument("--native-folder", default="build/native")
+    parser.add_argument("--native-tests", default=NATIVE_TESTS,
+                        help="{timeout} stands for the limit of one run, in seconds")
+    parser.add_argument("--windows-configure", default="cmake --preset windows")
+    parser.add_argument("--windows-folder", default="build/windows")
+    parser.add_argument("--windows-tests", default=WINDOWS_TESTS)
+    parser.add_argument("--no-windows", action="store_true", help="the project has no Windows build")
+    args = parser.parse_args(argv)
+    env = os.environ
+    args.files = env.get("MUTANTS_FILES", "src/**/*.cpp").split()
+    args.jobs = int(env.get("MUTANTS_JOBS", "0") or 0) or max(1, (os.cpu_count() or 4) // 4)
+    args.sample = int(env.get("MUTANTS_SAMPLE", "0") or 0)
+    args.seed = int(env.get("MUTANTS_SEED", "1") or 1)
+    args.out = env.get("MUTANTS_OUT", os.path.join(args.project, "build", "mutants"))
+    return args
+
+
+def chosen_files(project, patterns):
+    files = set()
+    for pattern in patterns:
+        matched = glob.glob(pattern, root_dir=project, recursive=True)
+        if not matched:
+            raise SystemExit("make mutants: MUTANTS_FILES: %s matches no file in %s" % (pattern, project))
+        files.update(os.path.normpath(m) for m in matched if os.path.isfile(os.path.join(project, m)))
+    return sorted(files)
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.results = Results()
+        self.lock = threading.Lock()
+        self.stop = None  # why the run must end early
+        self.done = 0
+        self.total = 0
+        self.namespace = devices.namespace_available()
+        self.devices = devices.snapshot()
+        self.timeout = 60
+
+    def say(self, line):
+        with self.lock:
+            print(line, flush=True)
+
+    def builds(self):
+        native = copies.Build("native", self.args.native_configure, self.args.native_folder)
+        if self.args.no_windows:
+            return [native]
+        return [native, copies.Build("windows", self.args.windows_configure, self.args.windows_folder)]
+
+    def tests(self, copy, build):
+        command = self.args.native_tests if build == "native" else self.args.windows_tests
+        return devices.guarded(command.format(timeout=int(self.timeout)), self.namespace)
+
+    def baseline(self, copy, build):
+        start = time.time()
+        code, out = copy.run(self.tests(copy, build))
+        if code != 0:
+            raise RuntimeError("the unchanged project fails its %s tests in %s:\n%s"
+                               % (build, copy.root, out[-3000:]))
+        return time.time() - start
+
+    def test_mutant(self, copy, mutant):
+        """(outcome, build, detail) of one mutant, written into the copy and taken out again."""
+        original = open(copy.path(mutant.path)).read()
+        with open(copy.path(mutant.path), "w") as f:
+            f.write(mutations.apply(original, mutant))
+        try:
+            for name in copy.builds:
+                build = copy.prepare(name)
+                if not copy.objects_of(build, mutant.path):
+                    continue
+                built, out = copy.rebuild(build)
+                if not built:
+                    return STILLBORN, name, out.strip().splitlines()[-1][:200] if out.strip() else ""
+                if not copy.changed_objects(build, mutant.path):
+                    continue
+                code, out = copy.run(self.tests(copy, name), timeout=self.timeout * 1.5)
+                if code is None:
+                    return TIMEOUT, name, "the test run passed its limit"
+                if code == 0:
+                    return SURVIVED, name, ""
+                failed = FAILED_TEST.findall(out)
+                if failed and all(why == "Timeout" for _, why in failed):
+                    return TIMEOUT, name, ",".join(test for test, _ in failed)[:300]
+                return KILLED, name, ",".join(test for test, _ in failed)[:300]
+            return SAME_CODE, "", "no build's objects changed"
+        finally:
+            with open(copy.path(mutant.path), "w") as f:
+                f.write(original)
+
+    def worker(self, copy, work):
+        while self.stop is None:
+            try:
+                mutant = work.get_nowait()
+            except queue.Empty:
+                return
+            start = time.time()
+            try:
+                outcome, build, detail = self.test_mutant(copy, mutant)
+            except RuntimeError as error:
+                self.stop = str(error)
+                return
+            changed = devices.differences(self.devices, devices.snapshot())
+            if changed:
+                self.stop = ("the devices changed while testing %s: %s"
+                             % (survivor_line(mutant), "; ".join(changed)))
+                return
+            seconds = time.time() - start
+            with self.lock:
+                self.results.add(mutant, outcome, seconds, build, detail)
+                self.done += 1
+                print("[%d/%d] %-13s %s (%.1fs)" % (self.done, self.total, outcome,
+                                                     survivor_line(mutant), seconds), flush=True)
+
+
+def built_somewhere(run, copy, files, chosen):
+    """The mutants of the files some build compiles; the others are named and left out. A file
+    the native build doesn't read is looked for in the Windows build, whose tests then have to
+    pass unchanged too."""
+    native = copy.prepare("native")
+    windows = None
+    left = []
+    for name in files:
+        if copy.objects_of(native, name):
+            continue
+        if windows is None and "windows" in copy.builds:
+            windows = copy.prepare("windows")
+            run.baseline(copy, "windows")
+            print("make mutants: the unchanged project passes its Windows tests", flush=True)
+        if windows is None or not copy.objects_of(windows, name):
+            left.append(name)
+            print("make mutants: left out: %s (no build compiles it)" % name, flush=True)
+    return [m for m in chosen if m.path not in left]
+
+
+def main(argv):
+    args = settings(argv)
+    started = time.time()
+    files = chosen_files(args.project, args.files)
+    every = []
+    for name in files:
+        with open(os.path.join(args.project, name), errors="replace") as f:
+            every += mutations.mutants_of(name, f.read())
+    chosen = every
+    if args.sample and args.sample < len(every):
+        chosen = sorted(random.Random(args.seed).sample(every, args.sample),
+                        key=lambda m: (m.path, m.line, m.column))
+    run = Run(args)
+    run.total = len(chosen)
+    print("make mutants: %d files, %d mutants%s, %d copies; the devices: %s" % (
+        len(files), len(every), "" if chosen is every else ", a sample of %d (seed %d)" % (len(chosen), args.seed),
+        min(args.jobs, max(1, len(chosen))),
+        "a read-only /dev of the tests' own" if run.namespace else "looked at after each mutant"), flush=True)
+    work_root = tempfile.mkdtemp(prefix="qn-mutants-")
+    workers = [copies.Copy(os.path.join(work_root, "w%d" % i), args.project, run.builds(), run.say)
+               for i in range(min(args.jobs, max(1, len(chosen))))]
+    try:
+        threads = [threading.Thread(target=lambda c=c: c.make()) for c in workers]
+        [t.start() for t in threads]
+        [t.join() for t in threads]
+        errors = []
+
+        def ready(copy):
+            try:
+                copy.prepare("native")
+                spent = run.baseline(copy, "native")
+                with run.lock:
+                    run.timeout = max(run.timeout, 10 * spent)
+            except RuntimeError as error:
+                errors.append(str(error))
+        threads = [threading.Thread(target=ready, args=(c,)) for c in workers]
+        [t.start() for t in threads]
+        [t.join() for t in threads]
+        if errors:
+            raise SystemExit("make mutants: " + errors[0])
+        chosen = built_somewhere(run, workers[0], files, chosen)
+        run.total = len(chosen)
+        print("make mutants: the unchanged project passes its native tests in every copy; "
+              "a test run's limit %ds" % run.timeout, flush=True)
+        work = queue.Queue()
+        for mutant in chosen:
+            work.put(mutant)
+        threads = [threading.Thread(target=run.worker, args=(c, work)) for c in workers]
+        [t.start() for t in threads]
+        [t.join() for t in threads]
+    finally:
+        for copy in workers:
+            copy.remove()
+        os.rmdir(work_root) if os.path.isdir(work_root) and not os.listdir(work_root) else None
+    table = os.path.join(args.out, "mutants.tsv")
+    run.results.write_table(table)
+    if run.stop is not None:
+        print("make mutants: stopped: %s" % run.stop, flush=True)
+        return 3
+    survivors = run.results.survivors()
+    if survivors:
+        print("\nsurvivors:")
+        for mutant in survivors:
+            print(survivor_line(mutant))
+    r = run.results
+    minutes, seconds = divmod(int(time.time() - started), 60)
+    print("\n%d mutants: %d killed, %d survived, %d don't build, %d timed out, %d same code; "
+          "every mutant in %s; run time %dm%02ds" % (
+              len(r.rows), r.count(KILLED), r.count(SURVIVED), r.count(STILLBORN),
+              r.count(TIMEOUT), r.count(SAME_CODE), table, minutes, seconds))
+    print(score_line(r))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The mutation runner on a project of three mutants, copied into a folder of the test's own: the
+# mutant its test sees is killed, the two it can't see survive and are printed as survivors, the
+# score is the last line, every mutant is in the table, and the project's files are as they were.
+#   check_planted.sh RUNNER
+set -euo pipefail
+runner=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/qn-mutants-test-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -r "$here/planted" "$work/project"
+before=$(cd "$work/project" && find . -type f -exec sha256sum {} + | sort)
+status=0
+MUTANTS_FILES='src/*.cpp' MUTANTS_JOBS=2 MUTANTS_OUT="$work/out" python3 "$runner" \
+    --project "$work/project" --no-windows \
+    --native-tests 'ctest --test-dir build/native -L native --timeout {timeout}' >"$work/log" 2>&1 || status=$?
+cat "$work/log"
+fail() { echo "FAILED: $*"; exit 1; }
+[ "$status" -eq 0 ] || fail "the runner exited with $status"
+grep -qx 'src/limits.cpp:4: if (value > limit) { -> if (value >= limit) {' "$work/log" ||
+    fail "the mutant at the limit, which the test never reaches, is not printed as a survivor"
+grep -qx 'src/limits.cpp:11: return a + b; -> return a - b;' "$work/log" ||
+    fail "the mutant of the function no test calls is not printed as a survivor"
+grep -q '^src/limits.cpp:4: if (value > limit) { -> if (value < limit) {$' "$work/log" &&
+    fail "the mutant the test sees is printed as a survivor"
+printf 'src/limits.cpp\t4\t15\trelational\tkilled\t' >"$work/killed"
+grep -qF "$(cat "$work/killed")" "$work/out/mutants.tsv" || fail "the table does not have the killed mutant as killed"
+[ "$(grep -c '^src/limits.cpp' "$work/out/mutants.tsv")" -eq 3 ] || fail "the table does not have the three mutants"
+[ "$(tail -n 1 "$work/log")" = 'mutation score: 33.3% (killed or timed out, of those that built)' ] ||
+    fail "the last line is not the score of 1 killed of 3 built"
+after=$(cd "$work/project" && find . -type f -exec sha256sum {} + | sort)
+[ "$before" = "$after" ] || fail "the project's files changed: $(diff <(echo "$before") <(echo "$after") | head -5)"
+echo "the runner killed what its test sees and kept the rest as survivors"
