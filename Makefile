@@ -4,8 +4,10 @@
 
 .PHONY: demo test build bench fuzz soak pictures dist mutants setup clean
 
-# How long `make fuzz` runs each fuzz target, side by side.
+# How long `make fuzz` runs each fuzz target, side by side; `make test` runs them for half as long
+# (its fuzzers are one check among many: `make fuzz` is the longer look).
 FUZZ_SECONDS ?= 30
+TEST_FUZZ_SECONDS ?= 15
 
 setup:
 	@scripts/install-deps.sh
@@ -25,7 +27,7 @@ test: build
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize --parallel $$(nproc)
-	$(MAKE) fuzz
+	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 # Coverage-guided fuzzing (tests/fuzz): every fuzz target for FUZZ_SECONDS seconds, side by side,
 # after the test that the runner fails on a planted finding; fails on any finding

@@ -5,6 +5,7 @@ tree is only read."""
 import hashlib
 import os
 import shutil
+import signal
 import subprocess
 
 
@@ -60,13 +61,22 @@ class Copy:
         return os.path.join(self.root, relative)
 
     def run(self, command, timeout=None):
-        """A shell command in the copy's root: (exit code or None on timeout, output)."""
+        """A shell command in the copy's root: (exit code or None on timeout, output). It runs in
+        a process group of its own, all of which is ended at the timeout: a test left running
+        would go on using the copy while the next mutant is written into it."""
+        process = subprocess.Popen(command, shell=True, cwd=self.root, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, executable="/bin/bash",
+                                   start_new_session=True)
         try:
-            done = subprocess.run(command, shell=True, cwd=self.root, capture_output=True,
-                                  timeout=timeout, executable="/bin/bash")
-        except subprocess.TimeoutExpired as expired:
-            return None, (expired.output or b"").decode(errors="replace")
-        return done.returncode, (done.stdout + done.stderr).decode(errors="replace")
+            out, _ = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            try:
+                out, _ = process.communicate(timeout=30)
+            except subprocess.TimeoutExpired:
+                out = b""  # something outside the group still holds the output open
+            return None, out.decode(errors="replace")
+        return process.returncode, out.decode(errors="replace")
 
     def prepare(self, name):
         """Configures and builds one of the copy's builds the first time it is asked for; raises

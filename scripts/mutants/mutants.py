@@ -103,7 +103,7 @@ class Run:
         self.total = 0
         self.namespace = devices.namespace_available()
         self.devices = devices.snapshot()
-        self.timeout = 60
+        self.timeouts = {"native": 60, "windows": 60}  # a test run's limit, per build
 
     def say(self, line):
         with self.lock:
@@ -117,15 +117,18 @@ class Run:
 
     def tests(self, copy, build):
         command = self.args.native_tests if build == "native" else self.args.windows_tests
-        return devices.guarded(command.format(timeout=int(self.timeout)), self.namespace)
+        return devices.guarded(command.format(timeout=int(self.timeouts[build])), self.namespace)
 
     def baseline(self, copy, build):
+        """Runs the build's tests on the unchanged copy; their limit becomes ten times the
+        slowest such run, and at least a minute."""
         start = time.time()
         code, out = copy.run(self.tests(copy, build))
         if code != 0:
             raise RuntimeError("the unchanged project fails its %s tests in %s:\n%s"
                                % (build, copy.root, out[-3000:]))
-        return time.time() - start
+        with self.lock:
+            self.timeouts[build] = max(self.timeouts[build], 10 * (time.time() - start))
 
     def test_mutant(self, copy, mutant):
         """(outcome, build, detail) of one mutant, written into the copy and taken out again."""
@@ -142,7 +145,7 @@ class Run:
                     return STILLBORN, name, out.strip().splitlines()[-1][:200] if out.strip() else ""
                 if not copy.changed_objects(build, mutant.path):
                     continue
-                code, out = copy.run(self.tests(copy, name), timeout=self.timeout * 1.5)
+                code, out = copy.run(self.tests(copy, name), timeout=self.timeouts[name] * 1.5)
                 if code is None:
                     return TIMEOUT, name, "the test run passed its limit"
                 if code == 0:
@@ -194,7 +197,8 @@ def built_somewhere(run, copy, files, chosen):
         if windows is None and "windows" in copy.builds:
             windows = copy.prepare("windows")
             run.baseline(copy, "windows")
-            print("make mutants: the unchanged project passes its Windows tests", flush=True)
+            print("make mutants: the unchanged project passes its Windows tests; a run's limit %ds"
+                  % run.timeouts["windows"], flush=True)
         if windows is None or not copy.objects_of(windows, name):
             left.append(name)
             print("make mutants: left out: %s (no build compiles it)" % name, flush=True)
@@ -214,6 +218,9 @@ def main(argv):
         chosen = sorted(random.Random(args.seed).sample(every, args.sample),
                         key=lambda m: (m.path, m.line, m.column))
     run = Run(args)
+    run.results.progress = os.path.join(args.out, "mutants-so-far.tsv")
+    if os.path.exists(run.results.progress):
+        os.remove(run.results.progress)  # an earlier run's
     run.total = len(chosen)
     print("make mutants: %d files, %d mutants%s, %d copies; the devices: %s" % (
         len(files), len(every), "" if chosen is every else ", a sample of %d (seed %d)" % (len(chosen), args.seed),
@@ -231,9 +238,7 @@ def main(argv):
         def ready(copy):
             try:
                 copy.prepare("native")
-                spent = run.baseline(copy, "native")
-                with run.lock:
-                    run.timeout = max(run.timeout, 10 * spent)
+                run.baseline(copy, "native")
             except RuntimeError as error:
                 errors.append(str(error))
         threads = [threading.Thread(target=ready, args=(c,)) for c in workers]
@@ -244,7 +249,7 @@ def main(argv):
         chosen = built_somewhere(run, workers[0], files, chosen)
         run.total = len(chosen)
         print("make mutants: the unchanged project passes its native tests in every copy; "
-              "a test run's limit %ds" % run.timeout, flush=True)
+              "a test run's limit %ds" % run.timeouts["native"], flush=True)
         work = queue.Queue()
         for mutant in chosen:
             work.put(mutant)

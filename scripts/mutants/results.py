@@ -10,9 +10,16 @@ KILLED, SURVIVED, STILLBORN, TIMEOUT, SAME_CODE = (
 class Results:
     def __init__(self):
         self.rows = []  # (mutant, outcome, seconds, build, detail)
+        self.progress = None  # a file that takes each row as it comes, for a run cut short
 
     def add(self, mutant, outcome, seconds, build, detail=""):
         self.rows.append((mutant, outcome, seconds, build, detail))
+        if self.progress is not None:
+            os.makedirs(os.path.dirname(self.progress), exist_ok=True)
+            with open(self.progress, "a", newline="") as f:
+                csv.writer(f, delimiter="\t", lineterminator="\n").writerow(
+                    [mutant.path, mutant.line, mutant.column, mutant.operator, outcome, build,
+                     "%.1f" % seconds, mutant.original.strip(), mutant.mutated.strip(), detail])
 
     def count(self, outcome):
         return sum(1 for row in self.rows if row[1] == outcome)

@@ -15,7 +15,7 @@ run_wine=${2:?usage: check_dist.sh SOURCE_DIR RUN_WINE [CMAKE]}
 run_wine=$(cd "$(dirname "$run_wine")" && pwd)/$(basename "$run_wine")
 cmake=${3:-cmake}
 here=$(cd "$(dirname "$0")" && pwd)
-jobs=${QN_DIST_JOBS:-4}
+jobs=${QN_DIST_JOBS:-$(( ($(nproc) + 1) / 2 ))}
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/qn-dist.XXXXXX")
 prefix=$tmp/wineprefix
@@ -64,8 +64,15 @@ package() {
 }
 first=$tmp/a/src
 second=$tmp/b/one/level/deeper/another-checkout-of-the-same-tree
-package "$first"
-package "$second"
+# The two are independent: built side by side, each with half the jobs.
+package "$first" &
+first_job=$!
+package "$second" &
+second_job=$!
+packaged=0
+wait "$first_job" || packaged=1
+wait "$second_job" || packaged=1
+[ "$packaged" -eq 0 ] || fail "a package could not be made (above)"
 "$here/same_zip.sh" "$first/build/dist/$name.zip" "$second/build/dist/$name.zip"
 
 unpacked=$tmp/unpacked

@@ -32,8 +32,13 @@ build() {
     echo "built $dir/QN_247_STF.dll in $((SECONDS - started)) s"
 }
 
-build "$first/build"
-build "$second/one/level/deeper/build-of-the-same-tree"
+# The two builds are independent: side by side.
+build "$first/build" &
+first_job=$!
+build "$second/one/level/deeper/build-of-the-same-tree" &
+second_job=$!
+wait "$first_job" || exit 1
+wait "$second_job" || exit 1
 a=$first/build/QN_247_STF.dll
 b=$second/one/level/deeper/build-of-the-same-tree/QN_247_STF.dll
 

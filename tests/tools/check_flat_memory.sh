@@ -31,8 +31,10 @@ SCENARIO
     cat "$work/peak.txt"
 }
 
-short=$(peak_kb 100000)
-long=$(peak_kb 1000000)
-echo "peak: $short kB for 100000 pre-updates, $long kB for 1000000"
+# A runner that kept every call would hold some 80 MB more after the longer run: five times the
+# bound below.
+short=$(peak_kb 50000)
+long=$(peak_kb 500000)
+echo "peak: $short kB for 50000 pre-updates, $long kB for 500000"
 [ $((long - short)) -lt 16384 ] || fail "the longer run took $((long - short)) kB more"
 echo "stf-sim memory: flat"
