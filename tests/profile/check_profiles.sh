@@ -5,10 +5,13 @@
 # With --sweep the programs are profile_sweep's: the native one writes COUNT files from SEED, and
 # both builds read those same files, which must read alike, file by file.
 #   check_profiles.sh --sweep NATIVE RUN_WINE WINDOWS SEED COUNT
-# With --units, every UTF-16 unit as a value, and what the code page makes of it, read alike; with
-# --utf8, UTF-8 of every shape, well formed or not, from SEED.
-#   check_profiles.sh --units NATIVE RUN_WINE WINDOWS
+# With --units, every UTF-16 unit as a value, and what the code page makes of it, read alike, and
+# as kernel32 read them when RECORDED (the digest of its reading) was taken; with --utf8, UTF-8 of
+# every shape, well formed or not, from SEED. --recorded-units reads every unit natively alone and
+# holds the reading to RECORDED, so that the native tests see the code page's every byte.
+#   check_profiles.sh --units NATIVE RUN_WINE WINDOWS [RECORDED]
 #   check_profiles.sh --utf8 NATIVE RUN_WINE WINDOWS SEED
+#   check_profiles.sh --recorded-units NATIVE RECORDED
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,7 +68,9 @@ case $1 in
 --units | --utf8)
     kind=${1#--}
     mkdir "$work/n"
-    in_folder n "$2" "write-$kind" ${5:+"$5"}
+    seed=()
+    [ "$kind" = units ] || seed=("$5")
+    in_folder n "$2" "write-$kind" "${seed[@]}"
     in_folder n "$2" "read-$kind" >"$work/native.txt"
     in_folder n "$3" "$4" "read-$kind" >"$work/wine.txt"
     differing=$(diff "$work/native.txt" "$work/wine.txt" | grep -c '^<' || true)
@@ -74,6 +79,26 @@ case $1 in
         diff "$work/native.txt" "$work/wine.txt" | head -40
         exit 1
     fi
+    if [ "$kind" = units ] && [ -n "${5:-}" ]; then
+        digest=$(sha256sum <"$work/wine.txt" | cut -d' ' -f1)
+        if [ "$digest" != "$(cat "$5")" ]; then
+            echo "FAILED: kernel32 reads the units otherwise than when $5 was recorded: its digest is now $digest"
+            exit 1
+        fi
+        echo "kernel32's reading is the one recorded in $(basename "$5")"
+    fi
+    ;;
+--recorded-units)
+    mkdir "$work/n"
+    in_folder n "$2" write-units
+    in_folder n "$2" read-units >"$work/native.txt"
+    digest=$(sha256sum <"$work/native.txt" | cut -d' ' -f1)
+    if [ "$digest" != "$(cat "$3")" ]; then
+        echo "FAILED: the stand-in reads the units otherwise than kernel32 did when $3 was recorded" \
+            "(digest $digest); check_profiles.sh --units shows which units differ"
+        exit 1
+    fi
+    echo "$(wc -l <"$work/native.txt") values read as kernel32 read them"
     ;;
 *)
     mkdir "$work/n"
