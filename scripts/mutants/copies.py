@@ -39,7 +39,8 @@ class Build:
 
 
 class Copy:
-    def __init__(self, root, project, builds, log):
+    def __init__(self, root, project, builds, log, build_jobs):
+        self.build_jobs = build_jobs  # compilers at once: the copies share the machine's memory
         self.root = root
         self.project = project
         self.builds = {b.name: Build(b.name, b.configure, b.folder) for b in builds}
@@ -84,7 +85,7 @@ class Copy:
         build = self.builds[name]
         if build.ready:
             return build
-        for step in (build.configure, "cmake --build %s" % build.folder):
+        for step in (build.configure, self._build_command(build)):
             code, out = self.run(step)
             if code != 0:
                 raise RuntimeError("%s: `%s` failed in %s:\n%s" % (name, step, self.root, out[-3000:]))
@@ -95,8 +96,11 @@ class Copy:
 
     def rebuild(self, build):
         """An incremental build: (built, its output)."""
-        code, out = self.run("cmake --build %s" % build.folder)
+        code, out = self.run(self._build_command(build))
         return code == 0, out
+
+    def _build_command(self, build):
+        return "cmake --build %s --parallel %d" % (build.folder, self.build_jobs)
 
     def objects_of(self, build, relative):
         """The objects of a build that the file feeds (its own, and those of every source that

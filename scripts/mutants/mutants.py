@@ -227,8 +227,10 @@ def main(argv):
         min(args.jobs, max(1, len(chosen))),
         "a read-only /dev of the tests' own" if run.namespace else "looked at after each mutant"), flush=True)
     work_root = tempfile.mkdtemp(prefix="qn-mutants-")
-    workers = [copies.Copy(os.path.join(work_root, "w%d" % i), args.project, run.builds(), run.say)
-               for i in range(min(args.jobs, max(1, len(chosen))))]
+    count = min(args.jobs, max(1, len(chosen)))
+    build_jobs = max(1, (os.cpu_count() or 4) // count)
+    workers = [copies.Copy(os.path.join(work_root, "w%d" % i), args.project, run.builds(), run.say,
+                           build_jobs) for i in range(count)]
     try:
         threads = [threading.Thread(target=lambda c=c: c.make()) for c in workers]
         [t.start() for t in threads]
