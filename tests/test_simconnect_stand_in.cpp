@@ -312,6 +312,28 @@ TEST_F(SimConnectStandInTest, ATransmissionEntersTheChainAtThePriorityItNames) {
     EXPECT_EQ(control("elevator"), 1234);
 }
 
+TEST_F(SimConnectStandInTest, ATransmissionFromOneOfItsOwnGroupsEntersTheChainBelowThatGroup) {
+    constexpr auto kInvalidArgument = static_cast<simconnect::Result>(0x80070057u);
+    simconnect::Handle upper = listening();
+    simconnect::Handle lower = listening();
+    intercept(upper, 2, 15000000, false);
+    intercept(lower, 4, 20000000, false);
+    // From group 2: the groups below it (a larger number) see the event, group 2 itself doesn't.
+    EXPECT_EQ(SimConnect_TransmitClientEvent(upper, 0, 10, 321, 2, 0), simconnect::kOk);
+    standInDeliverMessages();
+    EXPECT_THAT(received(), ElementsAre(eventMessage(4, 10, 321)));
+    EXPECT_EQ(control("elevator"), 321);
+    // A group with no priority given, and a group the client never made, have nowhere to send
+    // from: refused, and nothing moves.
+    SimConnect_MapClientEventToSimEvent(upper, 20, "ELEV_TRIM_DN");
+    SimConnect_AddClientEventToNotificationGroup(upper, 6, 20, 0);
+    EXPECT_EQ(SimConnect_TransmitClientEvent(upper, 0, 10, 555, 6, 0), kInvalidArgument);
+    EXPECT_EQ(SimConnect_TransmitClientEvent(upper, 0, 10, 555, 9, 0), kInvalidArgument);
+    standInDeliverMessages();
+    EXPECT_THAT(received(), ElementsAre(eventMessage(4, 10, 321)));
+    EXPECT_EQ(control("elevator"), 321);
+}
+
 TEST_F(SimConnectStandInTest, TheSimulatorsOwnTrimMovesByStepsAndBySettingWithinItsTravel) {
     standInRaiseSimEvent("ELEV_TRIM_DN", 0);
     standInRaiseSimEvent("ELEV_TRIM_DN", 0);

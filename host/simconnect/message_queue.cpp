@@ -32,7 +32,6 @@ struct Message {
 
 struct Messages {
     std::deque<Message> queue;
-    bool delivering = false;
 };
 
 }  // namespace
@@ -87,11 +86,9 @@ void standInQueueMessage(const void* bytes, uint32_t size) {
 }
 
 std::size_t standInDeliverMessages() {
+    // The simulator's own loop: no client call reaches it, so it never runs inside a routine it
+    // called.
     Messages& waiting = instance<Messages>();
-    if (waiting.delivering) {
-        return 0;  // a client calling back into the loop: the loop already running goes on
-    }
-    waiting.delivering = true;
     std::size_t delivered = 0;
     std::deque<Message> kept;
     while (!waiting.queue.empty() && delivered < kMostDeliveriesPerLoop) {
@@ -143,7 +140,6 @@ std::size_t standInDeliverMessages() {
     for (Message& message : kept) {
         waiting.queue.push_back(std::move(message));
     }
-    waiting.delivering = false;
     return delivered;
 }
 

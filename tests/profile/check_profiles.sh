@@ -7,11 +7,12 @@
 #   check_profiles.sh --sweep NATIVE RUN_WINE WINDOWS SEED COUNT
 # With --units, every UTF-16 unit as a value, and what the code page makes of it, read alike, and
 # as kernel32 read them when RECORDED (the digest of its reading) was taken; with --utf8, UTF-8 of
-# every shape, well formed or not, from SEED. --recorded-units reads every unit natively alone and
-# holds the reading to RECORDED, so that the native tests see the code page's every byte.
+# every shape, well formed or not, from SEED, likewise. --recorded-units and --recorded-utf8 read
+# natively alone and hold the reading to RECORDED, so that the native tests see every value.
 #   check_profiles.sh --units NATIVE RUN_WINE WINDOWS [RECORDED]
-#   check_profiles.sh --utf8 NATIVE RUN_WINE WINDOWS SEED
+#   check_profiles.sh --utf8 NATIVE RUN_WINE WINDOWS SEED [RECORDED]
 #   check_profiles.sh --recorded-units NATIVE RECORDED
+#   check_profiles.sh --recorded-utf8 NATIVE SEED RECORDED
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -79,23 +80,29 @@ case $1 in
         diff "$work/native.txt" "$work/wine.txt" | head -40
         exit 1
     fi
-    if [ "$kind" = units ] && [ -n "${5:-}" ]; then
+    recorded=${5:-}
+    [ "$kind" = units ] || recorded=${6:-}
+    if [ -n "$recorded" ]; then
         digest=$(sha256sum <"$work/wine.txt" | cut -d' ' -f1)
-        if [ "$digest" != "$(cat "$5")" ]; then
-            echo "FAILED: kernel32 reads the units otherwise than when $5 was recorded: its digest is now $digest"
+        if [ "$digest" != "$(cat "$recorded")" ]; then
+            echo "FAILED: kernel32 reads the values otherwise than when $recorded was recorded: its digest is now $digest"
             exit 1
         fi
-        echo "kernel32's reading is the one recorded in $(basename "$5")"
+        echo "kernel32's reading is the one recorded in $(basename "$recorded")"
     fi
     ;;
---recorded-units)
+--recorded-units | --recorded-utf8)
+    kind=${1#--recorded-}
+    seed=()
+    recorded=$3
+    [ "$kind" = units ] || { seed=("$3"); recorded=$4; }
     mkdir "$work/n"
-    in_folder n "$2" write-units
-    in_folder n "$2" read-units >"$work/native.txt"
+    in_folder n "$2" "write-$kind" "${seed[@]}"
+    in_folder n "$2" "read-$kind" >"$work/native.txt"
     digest=$(sha256sum <"$work/native.txt" | cut -d' ' -f1)
-    if [ "$digest" != "$(cat "$3")" ]; then
-        echo "FAILED: the stand-in reads the units otherwise than kernel32 did when $3 was recorded" \
-            "(digest $digest); check_profiles.sh --units shows which units differ"
+    if [ "$digest" != "$(cat "$recorded")" ]; then
+        echo "FAILED: the stand-in reads the values otherwise than kernel32 did when $recorded was" \
+            "recorded (digest $digest); check_profiles.sh --$kind shows which values differ"
         exit 1
     fi
     echo "$(wc -l <"$work/native.txt") values read as kernel32 read them"
