@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "host/element_chain.h"
 #include "host/panel_host.h"
+#include "host/x87_precision.h"
 
 namespace {
 
@@ -137,6 +139,55 @@ TEST_F(PanelHostDeathTest, BreakingAPlatformRuleEndsTheRunNamingIt) {
                 c.call(host);
             },
             ::testing::ExitedWithCode(3), c.message);
+    }
+}
+
+// The records as the panel system links them: every element knows its gauge and the one before
+// it, each but the last has the next as its only successor, the pattern's fields are copied and
+// each takes its own image word; laid out again, the chain is the new one alone.
+TEST(ElementChainTest, EachElementLinksToItsGaugeTheOneBeforeAndTheNext) {
+    GaugeHeader gauge{};
+    StaticImageElement pattern{};
+    pattern.header.elementType = 7;
+    pattern.header.resourceId = 0x1000;
+    pattern.imageData[0] = 42;
+    ElementChain chain;
+    layElements(chain, gauge, pattern, {11, 22, 33});
+    ASSERT_EQ(chain.elements.size(), 3u);
+    EXPECT_EQ(chain.first, &chain.elements[0].header);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const ElementHeader& element = chain.elements[i].header;
+        EXPECT_EQ(element.gauge, &gauge);
+        EXPECT_EQ(element.previous, i == 0 ? nullptr : &chain.elements[i - 1].header);
+        EXPECT_EQ(element.elementType, 7u);
+        EXPECT_EQ(element.resourceId, 0x1000u);
+        EXPECT_EQ(chain.elements[i].imageData[0], 42u);
+        EXPECT_EQ(chain.elements[i].imageData[kImageDataWordAtOffset80], 11u * (i + 1));
+        if (i < 2) {
+            ASSERT_NE(element.successors, nullptr);
+            EXPECT_EQ(element.successors[0], &chain.elements[i + 1].header);
+            EXPECT_EQ(element.successors[1], nullptr) << "one successor only";
+        } else {
+            EXPECT_EQ(element.successors, nullptr) << "the last has no successor list";
+        }
+    }
+    layElements(chain, gauge, pattern, {5});
+    ASSERT_EQ(chain.elements.size(), 1u);
+    EXPECT_EQ(chain.elements[0].header.successors, nullptr);
+    EXPECT_EQ(chain.elements[0].header.previous, nullptr);
+    layElements(chain, gauge, pattern, {});
+    EXPECT_TRUE(chain.elements.empty());
+    EXPECT_EQ(chain.first, nullptr);
+}
+
+// The precisions the x87 unit has, and no other: the soak and the trim check refuse the rest.
+TEST(X87PrecisionTest, OnlyTheUnitsThreePrecisionsAreTaken) {
+    for (int bits : {24, 53, 64}) {
+        EXPECT_TRUE(setX87Precision(bits)) << bits;
+    }
+    for (int bits : {0, -24, 23, 25, 52, 54, 63, 65, 80}) {
+        EXPECT_FALSE(setX87Precision(bits)) << bits;
     }
 }
 

@@ -57,7 +57,7 @@ NATIVE_TESTS = ("ctest --test-dir build/native -L native -E '^(dist|dll)\\.|repr
 # ctest's list of what failed: "  12 - name (Failed)", "(Timeout)", "(SEGFAULT)".
 FAILED_TEST = re.compile(r"^\s*\d+ - (\S+) \((\w[^)]*)\)", re.MULTILINE)
 WINDOWS_TESTS = ("ctest --test-dir build/native -R 'wine|^dll\\.' -E 'reproducible' "
-                 "--stop-on-failure -j 4 --timeout {timeout}")
+                 "--stop-on-failure -j 6 --timeout {timeout}")
 
 
 def settings(argv):
@@ -115,15 +115,18 @@ class Run:
             return [native]
         return [native, copies.Build("windows", self.args.windows_configure, self.args.windows_folder)]
 
-    def tests(self, copy, build):
+    def tests(self, copy, build, limit=None):
         command = self.args.native_tests if build == "native" else self.args.windows_tests
-        return devices.guarded(command.format(timeout=int(self.timeouts[build])), self.namespace)
+        limit = int(self.timeouts[build]) if limit is None else limit
+        return devices.guarded(command.format(timeout=limit), self.namespace)
 
     def baseline(self, copy, build):
         """Runs the build's tests on the unchanged copy; their limit becomes ten times the
         slowest such run, and at least a minute."""
         start = time.time()
-        code, out = copy.run(self.tests(copy, build))
+        # Each test's own limit (ctest's), not a mutant's: the unchanged tests may be slow on a
+        # loaded machine, never hung.
+        code, out = copy.run(self.tests(copy, build, limit=1500))
         if code != 0:
             raise RuntimeError("the unchanged project fails its %s tests in %s:\n%s"
                                % (build, copy.root, out[-3000:]))
@@ -248,7 +251,10 @@ def main(argv):
         [t.join() for t in threads]
         if errors:
             raise SystemExit("make mutants: " + errors[0])
-        chosen = built_somewhere(run, workers[0], files, chosen)
+        try:
+            chosen = built_somewhere(run, workers[0], files, chosen)
+        except RuntimeError as error:
+            raise SystemExit("make mutants: " + str(error))
         run.total = len(chosen)
         print("make mutants: the unchanged project passes its native tests in every copy; "
               "a test run's limit %ds" % run.timeouts["native"], flush=True)
