@@ -56,14 +56,15 @@ def snapshot(folder="/dev"):
     return seen
 
 
-def differences(before, after):
+def differences(before, after, folder="/dev"):
     """The entries that went, came or changed, as text; empty when none did."""
     changes = []
     for name in sorted(set(before) | set(after)):
+        path = os.path.join(folder, name)
         if name not in after:
-            changes.append("/dev/%s is gone" % name)
+            changes.append("%s is gone" % path)
         elif name not in before:
-            changes.append("/dev/%s appeared" % name)
+            changes.append("%s appeared" % path)
         elif before[name] != after[name]:
-            changes.append("/dev/%s was replaced" % name)
+            changes.append("%s was replaced" % path)
     return changes

@@ -102,7 +102,9 @@ class Run:
         self.done = 0
         self.total = 0
         self.namespace = devices.namespace_available()
-        self.devices = devices.snapshot()
+        # The folder of the devices; another only for the runner's own test of the watch.
+        self.devices_folder = os.environ.get("MUTANTS_DEVICES", "/dev")
+        self.devices = devices.snapshot(self.devices_folder)
         self.timeouts = {"native": 60, "windows": 60}  # a test run's limit, per build
 
     def say(self, line):
@@ -174,7 +176,8 @@ class Run:
             except RuntimeError as error:
                 self.stop = str(error)
                 return
-            changed = devices.differences(self.devices, devices.snapshot())
+            changed = devices.differences(self.devices, devices.snapshot(self.devices_folder),
+                                          self.devices_folder)
             if changed:
                 self.stop = ("the devices changed while testing %s: %s"
                              % (survivor_line(mutant), "; ".join(changed)))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The mutation runner on a project of three mutants, copied into a folder of the test's own: the
 # mutant its test sees is killed, the two it can't see survive and are printed as survivors, the
-# score is the last line, every mutant is in the table, and the project's files are as they were.
+# score is the last line, every mutant is in the table, and the project's files are as they were;
+# then a run whose mutant makes the test write into the folder watched in place of /dev stops.
 #   check_planted.sh RUNNER
 set -euo pipefail
 runner=$1
@@ -31,3 +32,17 @@ grep -qF "$(cat "$work/killed")" "$work/out/mutants.tsv" || fail "the table does
 after=$(cd "$work/project" && find . -type f -exec sha256sum {} + | sort)
 [ "$before" = "$after" ] || fail "the project's files changed: $(diff <(echo "$before") <(echo "$after") | head -5)"
 echo "the runner killed what its test sees and kept the rest as survivors"
+
+# The watch: with the mutant of the sum, the test writes a name into the folder watched in place
+# of /dev; the run must stop there, naming the mutant and the name, and say so in its exit code.
+mkdir "$work/devices"
+ln -s nowhere "$work/devices/zero"
+status=0
+PLANTED_DEVICES="$work/devices" MUTANTS_DEVICES="$work/devices" MUTANTS_FILES='src/*.cpp' \
+    MUTANTS_JOBS=1 MUTANTS_OUT="$work/out2" python3 "$runner" --project "$work/project" --no-windows \
+    --native-tests 'ctest --test-dir build/native -L native --timeout {timeout}' >"$work/log2" 2>&1 || status=$?
+cat "$work/log2"
+[ "$status" -eq 3 ] || fail "a run whose test wrote into the watched folder exited with $status, not 3"
+grep -qxF "make mutants: stopped: the devices changed while testing src/limits.cpp:11: return a + b; -> return a - b;: $work/devices/planted-by-a-mutant appeared" "$work/log2" ||
+    fail "the stopped run does not name the mutant and what changed"
+echo "the runner stopped when a mutant's test wrote into the watched folder"

@@ -84,12 +84,12 @@ class Devices(unittest.TestCase):
             for name in ("zero", "null"):
                 os.symlink("/nonexistent/" + name, os.path.join(folder, name))
             before = devices.snapshot(folder)
-            self.assertEqual(devices.differences(before, devices.snapshot(folder)), [])
+            self.assertEqual(devices.differences(before, devices.snapshot(folder), folder), [])
             os.remove(os.path.join(folder, "zero"))
             os.symlink("/elsewhere", os.path.join(folder, "zero"))
             os.remove(os.path.join(folder, "null"))
             os.symlink("/x", os.path.join(folder, "new"))
-            self.assertEqual(devices.differences(before, devices.snapshot(folder)),
+            self.assertEqual(devices.differences(before, devices.snapshot(folder), "/dev"),
                              ["/dev/new appeared", "/dev/null is gone", "/dev/zero was replaced"])
 
     def test_the_guarded_command_sees_a_read_only_dev(self):

@@ -1,4 +1,8 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "limits.h"
 
@@ -12,6 +16,15 @@ int main() {
     if (clampToLimit(2, 3) != 2) {
         std::puts("clampToLimit(2, 3) is not 2");
         ++failures;
+    }
+    // Given a folder, a wrong sum makes this test write a name into it, as a mutant could make a
+    // test write into the machine's devices: the runner watching that folder must stop.
+    const char* devices = std::getenv("PLANTED_DEVICES");
+    if (devices != nullptr && unwatchedSum(1, 1) != 2) {
+        std::string name = std::string(devices) + "/planted-by-a-mutant";
+        if (symlink("nowhere", name.c_str()) != 0) {
+            std::perror(name.c_str());
+        }
     }
     return failures == 0 ? 0 : 1;
 }
