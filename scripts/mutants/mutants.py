@@ -13,12 +13,14 @@ tested. The project's own tree is only read. Each mutant is
   same code      the build's objects came out byte for byte the same: no input can tell it
                  apart (left out of the score)
 
-Where a file is built natively, a mutant that changes the native objects is tested with the
-native suite (`ctest -L native`, leaving out the slow and release tests, which the full suite
-runs); a file the native build doesn't compile, or a line it compiles out (Windows-only code),
-is built for Windows and tested with the tests that run the Windows build under Wine or read the
-DLL. Run as root, the tests see a read-only copy of /dev; as anyone, /dev is looked at after each
-mutant, and a change stops the run.
+Which tests a mutant meets, a quicker subset than `make test`'s: where it changes the native
+build's objects, the native suite (`ctest -L native` less the tests named dist.*, dll.* and
+*reproducible*, which build the release again); where it doesn't (a file only the Windows build
+compiles, a line inside `#if defined(_WIN32)`), the Windows build is made and the tests that run
+it under Wine or read the DLL (`ctest -R 'wine|^dll\.'`) run instead. The sanitizer and fuzz
+builds, the soak's long seeds and the fuzzers themselves are not run for a mutant. Run as root,
+the tests see a read-only bind of the machine's /dev; as anyone, /dev's entries are looked at
+after each mutant, and a change stops the run, naming the mutant.
 
 Settings, from the environment:
   MUTANTS_FILES    globs of the files to mutate, relative to the project   src/**/*.cpp
