@@ -122,6 +122,23 @@ class Copy:
                 deps[current] = set()
             elif line.strip() and current is not None:
                 deps[current].add(os.path.normpath(os.path.join(folder, line.strip())))
+        # What a custom command makes from a source it names (a generator built for the build
+        # machine): its output stands for the source's object.
+        try:
+            with open(os.path.join(folder, "build.ninja"), errors="replace") as f:
+                for line in f:
+                    if not line.startswith("build ") or ": CUSTOM_COMMAND " not in line:
+                        continue
+                    outputs, inputs = line[len("build "):].split(": CUSTOM_COMMAND ", 1)
+                    explicit = inputs.split(" | ")[0].split(" || ")[0].split()
+                    sources = {os.path.normpath(os.path.join(folder, i)) for i in explicit
+                               if not i.startswith("$")}
+                    first = outputs.split(" | ")[0].split()[0]
+                    output = os.path.normpath(os.path.join(folder, first))
+                    if any(os.path.splitext(i)[1] in (".cpp", ".c", ".h") for i in sources):
+                        deps.setdefault(output, set()).update(sources)
+        except OSError:
+            pass
         return {o: s for o, s in deps.items() if os.path.isfile(o)}
 
     @staticmethod
