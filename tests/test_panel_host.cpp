@@ -147,7 +147,13 @@ TEST_F(PanelHostDeathTest, BreakingAPlatformRuleEndsTheRunNamingIt) {
 // each takes its own image word; laid out again, the chain is the new one alone.
 TEST(ElementChainTest, EachElementLinksToItsGaugeTheOneBeforeAndTheNext) {
     GaugeHeader gauge{};
+    GaugeHeader otherGauge{};
     StaticImageElement pattern{};
+    // Links the pattern carries from where it was copied: none of them may stay.
+    ElementHeader* stale[2] = {&pattern.header, nullptr};
+    pattern.header.gauge = &otherGauge;
+    pattern.header.previous = &pattern.header;
+    pattern.header.successors = stale;
     pattern.header.elementType = 7;
     pattern.header.resourceId = 0x1000;
     pattern.imageData[0] = 42;
