@@ -140,6 +140,18 @@ TEST_F(PanelHostDeathTest, BreakingAPlatformRuleEndsTheRunNamingIt) {
             },
             ::testing::ExitedWithCode(3), c.message);
     }
+    // A slot kept past its panel system reaches none.
+    EXPECT_EXIT(
+        {
+            panel::GetUnitsEnum::Type getUnits = nullptr;
+            {
+                PanelHost host;
+                getUnits = service<panel::GetUnitsEnum>(host);
+            }
+            getUnits("feet");
+        },
+        ::testing::ExitedWithCode(3),
+        "a panel service was called while no panel system is running");
 }
 
 // The records as the panel system links them: every element knows its gauge and the one before
