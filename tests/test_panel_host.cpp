@@ -140,6 +140,13 @@ TEST_F(PanelHostDeathTest, BreakingAPlatformRuleEndsTheRunNamingIt) {
             },
             ::testing::ExitedWithCode(3), c.message);
     }
+    // Two panel systems at once: the module could reach only one of them.
+    EXPECT_EXIT(
+        {
+            PanelHost first;
+            PanelHost second;
+        },
+        ::testing::ExitedWithCode(3), "only one panel system runs at a time");
     // A slot kept past its panel system reaches none.
     EXPECT_EXIT(
         {
