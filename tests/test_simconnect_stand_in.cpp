@@ -295,6 +295,21 @@ TEST_F(SimConnectStandInTest, TheChainVisitsGroupsFromTheHighestPriorityDown) {
     EXPECT_THAT(received(), ElementsAre(eventMessage(5, 10, 77), eventMessage(3, 10, 77)));
 }
 
+// Where two groups share a priority, the stand-in visits them in the order their clients
+// connected (the simulator's own order among equals is not one the module may rely on).
+TEST_F(SimConnectStandInTest, GroupsOfOnePriorityAreVisitedInTheOrderTheirClientsConnected) {
+    simconnect::Handle first = listening();
+    simconnect::Handle second = listening();
+    simconnect::Handle third = listening();
+    intercept(first, 1, 15000000, false);
+    intercept(second, 2, 15000000, false);
+    intercept(third, 3, 15000000, false);
+    standInRaiseSimEvent("AXIS_ELEVATOR_SET", 5);
+    standInDeliverMessages();
+    EXPECT_THAT(received(),
+                ElementsAre(eventMessage(1, 10, 5), eventMessage(2, 10, 5), eventMessage(3, 10, 5)));
+}
+
 TEST_F(SimConnectStandInTest, ATransmissionEntersTheChainAtThePriorityItNames) {
     simconnect::Handle handle = listening();
     intercept(handle, 0, simconnect::kGroupPriorityHighestMaskable, true);
