@@ -306,8 +306,8 @@ TEST_F(SimConnectStandInTest, GroupsOfOnePriorityAreVisitedInTheOrderTheirClient
     intercept(third, 3, 15000000, false);
     standInRaiseSimEvent("AXIS_ELEVATOR_SET", 5);
     standInDeliverMessages();
-    EXPECT_THAT(received(),
-                ElementsAre(eventMessage(1, 10, 5), eventMessage(2, 10, 5), eventMessage(3, 10, 5)));
+    EXPECT_THAT(received(), ElementsAre(eventMessage(1, 10, 5), eventMessage(2, 10, 5),
+                                        eventMessage(3, 10, 5)));
 }
 
 TEST_F(SimConnectStandInTest, ATransmissionEntersTheChainAtThePriorityItNames) {
