@@ -380,6 +380,19 @@ TEST_F(SimConnectStandInTest, AnInputGroupThatIsOnTurnsAButtonIntoItsClientEvent
     EXPECT_THAT(received(), ElementsAre(eventMessage(1, 12, 1), eventMessage(1, 12, 2)));
 }
 
+// A button whose client event stands for a simulator event raises that event, with the button's
+// value, down the whole chain: every group that intercepts it, from the highest, hears it first.
+TEST_F(SimConnectStandInTest, AButtonMappedToASimulatorEventRaisesItDownTheWholeChain) {
+    simconnect::Handle handle = listening();
+    intercept(handle, 4, simconnect::kGroupPriorityHighest, false);
+    SimConnect_MapInputEventToClientEvent(handle, 0, "joystick:0:button:2", 10, 777, 10, 0, 0);
+    SimConnect_SetInputGroupState(handle, 0, simconnect::kStateOn);
+    standInSetButton("joystick:0:button:2", true);
+    standInDeliverMessages();
+    EXPECT_THAT(received(), ElementsAre(eventMessage(4, 10, 777)));
+    EXPECT_EQ(control("elevator"), 777);
+}
+
 TEST_F(SimConnectStandInTest, AButtonWithoutAnUpEventSaysNothingWhenLetGo) {
     simconnect::Handle handle = listening();
     SimConnect_MapClientEventToSimEvent(handle, 12, "");
