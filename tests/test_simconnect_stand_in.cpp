@@ -331,12 +331,15 @@ TEST_F(SimConnectStandInTest, ATransmissionFromOneOfItsOwnGroupsEntersTheChainBe
     constexpr auto kInvalidArgument = static_cast<simconnect::Result>(0x80070057u);
     simconnect::Handle upper = listening();
     simconnect::Handle lower = listening();
+    simconnect::Handle next = listening();
     intercept(upper, 2, 15000000, false);
     intercept(lower, 4, 20000000, false);
-    // From group 2: the groups below it (a larger number) see the event, group 2 itself doesn't.
+    intercept(next, 5, 15000001, false);
+    // From group 2: the groups below it (a larger number, the very next one too) see the event,
+    // group 2 itself doesn't.
     EXPECT_EQ(SimConnect_TransmitClientEvent(upper, 0, 10, 321, 2, 0), simconnect::kOk);
     standInDeliverMessages();
-    EXPECT_THAT(received(), ElementsAre(eventMessage(4, 10, 321)));
+    EXPECT_THAT(received(), ElementsAre(eventMessage(5, 10, 321), eventMessage(4, 10, 321)));
     EXPECT_EQ(control("elevator"), 321);
     // A group with no priority given, and a group the client never made, have nowhere to send
     // from: refused, and nothing moves.
@@ -345,7 +348,7 @@ TEST_F(SimConnectStandInTest, ATransmissionFromOneOfItsOwnGroupsEntersTheChainBe
     EXPECT_EQ(SimConnect_TransmitClientEvent(upper, 0, 10, 555, 6, 0), kInvalidArgument);
     EXPECT_EQ(SimConnect_TransmitClientEvent(upper, 0, 10, 555, 9, 0), kInvalidArgument);
     standInDeliverMessages();
-    EXPECT_THAT(received(), ElementsAre(eventMessage(4, 10, 321)));
+    EXPECT_THAT(received(), ElementsAre(eventMessage(5, 10, 321), eventMessage(4, 10, 321)));
     EXPECT_EQ(control("elevator"), 321);
 }
 
