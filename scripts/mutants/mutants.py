@@ -143,24 +143,33 @@ class Run:
         with open(copy.path(mutant.path), "w") as f:
             f.write(mutations.apply(original, mutant))
         try:
+            # Each build in turn: one whose objects the mutant changes tests it, and a mutant its
+            # tests let through meets the next build's too (a file both builds compile may take
+            # another path on Windows). Survived only when every build that changed let it through.
+            tested = []
             for name in copy.builds:
                 build = copy.prepare(name)
                 if not copy.objects_of(build, mutant.path):
                     continue
                 built, out = copy.rebuild(build)
                 if not built:
+                    if tested:
+                        continue  # built and let through already: this build can't say more
                     return STILLBORN, name, out.strip().splitlines()[-1][:200] if out.strip() else ""
                 if not copy.changed_objects(build, mutant.path):
                     continue
                 code, out = copy.run(self.tests(copy, name), timeout=self.timeouts[name] * 1.5)
                 if code is None:
                     return TIMEOUT, name, "the test run passed its limit"
-                if code == 0:
-                    return SURVIVED, name, ""
-                failed = FAILED_TEST.findall(out)
-                if failed and all(why == "Timeout" for _, why in failed):
-                    return TIMEOUT, name, ",".join(test for test, _ in failed)[:300]
-                return KILLED, name, ",".join(test for test, _ in failed)[:300]
+                if code != 0:
+                    failed = FAILED_TEST.findall(out)
+                    detail = ",".join(test for test, _ in failed)[:300]
+                    if failed and all(why == "Timeout" for _, why in failed):
+                        return TIMEOUT, name, detail
+                    return KILLED, name, detail
+                tested.append(name)
+            if tested:
+                return SURVIVED, "+".join(tested), ""
             return SAME_CODE, "", "no build's objects changed"
         finally:
             with open(copy.path(mutant.path), "w") as f:
@@ -193,21 +202,10 @@ class Run:
 
 
 def built_somewhere(run, copy, files, chosen):
-    """The mutants of the files some build compiles; the others are named and left out. A file
-    the native build doesn't read is looked for in the Windows build, whose tests then have to
-    pass unchanged too."""
-    native = copy.prepare("native")
-    windows = None
+    """The mutants of the files some build compiles; the others are named and left out."""
     left = []
     for name in files:
-        if copy.objects_of(native, name):
-            continue
-        if windows is None and "windows" in copy.builds:
-            windows = copy.prepare("windows")
-            run.baseline(copy, "windows")
-            print("make mutants: the unchanged project passes its Windows tests; a run's limit %ds"
-                  % run.timeouts["windows"], flush=True)
-        if windows is None or not copy.objects_of(windows, name):
+        if not any(copy.objects_of(copy.prepare(b), name) for b in copy.builds):
             left.append(name)
             print("make mutants: left out: %s (no build compiles it)" % name, flush=True)
     return [m for m in chosen if m.path not in left]
@@ -246,9 +244,12 @@ def main(argv):
         errors = []
 
         def ready(copy):
+            # Every build before any mutant is written: a build made later would take the
+            # mutant in the file for the unchanged code.
             try:
-                copy.prepare("native")
-                run.baseline(copy, "native")
+                for name in copy.builds:
+                    copy.prepare(name)
+                    run.baseline(copy, name)
             except RuntimeError as error:
                 errors.append(str(error))
         threads = [threading.Thread(target=ready, args=(c,)) for c in workers]
@@ -261,8 +262,9 @@ def main(argv):
         except RuntimeError as error:
             raise SystemExit("make mutants: " + str(error))
         run.total = len(chosen)
-        print("make mutants: the unchanged project passes its native tests in every copy; "
-              "a test run's limit %ds" % run.timeouts["native"], flush=True)
+        print("make mutants: the unchanged project passes its tests in every copy; a test run's "
+              "limit %s" % ", ".join("%s %ds" % (b, run.timeouts[b]) for b in workers[0].builds),
+              flush=True)
         work = queue.Queue()
         for mutant in chosen:
             work.put(mutant)

@@ -2,7 +2,8 @@
 # The mutation runner on a project of three mutants, copied into a folder of the test's own: the
 # mutant its test sees is killed, the two it can't see survive and are printed as survivors, the
 # score is the last line, every mutant is in the table, and the project's files are as they were;
-# then a run whose mutant makes the test write into the folder watched in place of /dev stops.
+# then a run whose mutant makes the test write into the folder watched in place of /dev stops; then
+# a project of two builds, each testing what changes it.
 #   check_planted.sh RUNNER
 set -euo pipefail
 runner=$1
@@ -46,3 +47,25 @@ cat "$work/log2"
 grep -qxF "make mutants: stopped: the devices changed while testing src/limits.cpp:11: return a + b; -> return a - b;: $work/devices/planted-by-a-mutant appeared" "$work/log2" ||
     fail "the stopped run does not name the mutant and what changed"
 echo "the runner stopped when a mutant's test wrote into the watched folder"
+
+# Two builds: the other one (as the Windows one) tests the mutants of its own `#if` branch, which
+# leave the first build's objects as they were, and the mutants the first build's tests let
+# through; a line neither build compiles is the same code.
+cp -r "$here/planted_two_builds" "$work/two"
+status=0
+MUTANTS_FILES='src/*.cpp' MUTANTS_JOBS=1 MUTANTS_OUT="$work/out3" python3 "$runner" --project "$work/two" \
+    --native-configure 'cmake -S . -B build/native -G Ninja' \
+    --native-tests 'ctest --test-dir build/native -L native --timeout {timeout}' \
+    --windows-configure 'cmake -S . -B build/other -G Ninja -DOTHER_BUILD=ON' --windows-folder build/other \
+    --windows-tests 'ctest --test-dir build/other -L native --timeout {timeout}' >"$work/log3" 2>&1 || status=$?
+cat "$work/log3"
+[ "$status" -eq 0 ] || fail "the run of two builds exited with $status"
+row() { grep -F "$(printf '%s\t' "$@")" "$work/out3/mutants.tsv" >/dev/null; }
+row src/both.cpp 5 12 boundary+1 killed windows || fail "the other branch's mutant is not killed by the other build"
+row src/both.cpp 7 12 boundary+1 killed native || fail "the first branch's mutant is not killed by the first build"
+row src/both.cpp 12 18 arithmetic killed windows ||
+    fail "the mutant the first build lets through is not killed by the other"
+row src/both.cpp 17 12 boundary+1 "same code" || fail "the line neither build compiles is not the same code"
+[ "$(tail -n 1 "$work/log3")" = 'mutation score: 100% (killed or timed out, of those that built)' ] ||
+    fail "the last line is not the score of every built mutant caught"
+echo "each build tested the mutants that changed it"
