@@ -68,6 +68,7 @@ class Copy:
         process = subprocess.Popen(command, shell=True, cwd=self.root, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, executable="/bin/bash",
                                    start_new_session=True)
+        self.running = process
         try:
             out, _ = process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -148,6 +149,15 @@ class Copy:
                 return hashlib.sha256(f.read()).hexdigest()
         except OSError:
             return None
+
+    def stop(self):
+        """Ends whatever the copy is running, and all it started."""
+        process = getattr(self, "running", None)
+        if process is not None and process.poll() is None:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except OSError:
+                pass
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)

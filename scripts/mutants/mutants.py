@@ -36,6 +36,7 @@ It prints each survivor as `file:line: original -> mutated`, and last
 import argparse
 import glob
 import re
+import signal
 import os
 import queue
 import random
@@ -211,7 +212,23 @@ def built_somewhere(run, copy, files, chosen):
     return [m for m in chosen if m.path not in left]
 
 
+def run_all(targets):
+    """Each target in a thread of its own, waited for in steps, so that a signal reaches the run."""
+    threads = [threading.Thread(target=t, daemon=True) for t in targets]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        while thread.is_alive():
+            thread.join(0.5)
+
+
+def ended_by_signal(number, _frame):
+    raise SystemExit("make mutants: ended by signal %d; the copies are removed" % number)
+
+
 def main(argv):
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(number, ended_by_signal)
     args = settings(argv)
     started = time.time()
     files = chosen_files(args.project, args.files)
@@ -238,9 +255,7 @@ def main(argv):
     workers = [copies.Copy(os.path.join(work_root, "w%d" % i), args.project, run.builds(), run.say,
                            build_jobs) for i in range(count)]
     try:
-        threads = [threading.Thread(target=lambda c=c: c.make()) for c in workers]
-        [t.start() for t in threads]
-        [t.join() for t in threads]
+        run_all([c.make for c in workers])
         errors = []
 
         def ready(copy):
@@ -252,9 +267,7 @@ def main(argv):
                     run.baseline(copy, name)
             except RuntimeError as error:
                 errors.append(str(error))
-        threads = [threading.Thread(target=ready, args=(c,)) for c in workers]
-        [t.start() for t in threads]
-        [t.join() for t in threads]
+        run_all([lambda c=c: ready(c) for c in workers])
         if errors:
             raise SystemExit("make mutants: " + errors[0])
         try:
@@ -268,10 +281,13 @@ def main(argv):
         work = queue.Queue()
         for mutant in chosen:
             work.put(mutant)
-        threads = [threading.Thread(target=run.worker, args=(c, work)) for c in workers]
-        [t.start() for t in threads]
-        [t.join() for t in threads]
+        run_all([lambda c=c: run.worker(c, work) for c in workers])
+    except BaseException:
+        run.stop = run.stop or "ended"  # the workers take no further mutant
+        raise
     finally:
+        for copy in workers:
+            copy.stop()
         for copy in workers:
             copy.remove()
         os.rmdir(work_root) if os.path.isdir(work_root) and not os.listdir(work_root) else None
