@@ -141,15 +141,26 @@ class Run:
     def test_mutant(self, copy, mutant):
         """(outcome, build, detail) of one mutant, written into the copy and taken out again."""
         original = open(copy.path(mutant.path)).read()
-        with open(copy.path(mutant.path), "w") as f:
-            f.write(mutations.apply(original, mutant))
+        mutated = mutations.apply(original, mutant)
+
+        def write(text):
+            with open(copy.path(mutant.path), "w") as f:
+                f.write(text)
+
+        write(mutated)
         try:
             # Each build in turn: one whose objects the mutant changes tests it, and a mutant its
             # tests let through meets the next build's too (a file both builds compile may take
             # another path on Windows). Survived only when every build that changed let it through.
             tested = []
             for name in copy.builds:
-                build = copy.prepare(name)
+                if not copy.builds[name].ready:
+                    # Made when first needed, from the unchanged file, and its tests seen to pass.
+                    write(original)
+                    copy.prepare(name)
+                    self.baseline(copy, name)
+                    write(mutated)
+                build = copy.builds[name]
                 if not copy.objects_of(build, mutant.path):
                     continue
                 built, out = copy.rebuild(build)
@@ -173,8 +184,7 @@ class Run:
                 return SURVIVED, "+".join(tested), ""
             return SAME_CODE, "", "no build's objects changed"
         finally:
-            with open(copy.path(mutant.path), "w") as f:
-                f.write(original)
+            write(original)
 
     def worker(self, copy, work):
         while self.stop is None:
@@ -202,11 +212,19 @@ class Run:
                                                      survivor_line(mutant), seconds), flush=True)
 
 
+def prepared(run, copy, name):
+    """A build of the copy, made and its tests seen to pass unchanged the first time."""
+    if not copy.builds[name].ready:
+        copy.prepare(name)
+        run.baseline(copy, name)
+    return copy.builds[name]
+
+
 def built_somewhere(run, copy, files, chosen):
     """The mutants of the files some build compiles; the others are named and left out."""
     left = []
     for name in files:
-        if not any(copy.objects_of(copy.prepare(b), name) for b in copy.builds):
+        if not any(copy.objects_of(prepared(run, copy, b), name) for b in copy.builds):
             left.append(name)
             print("make mutants: left out: %s (no build compiles it)" % name, flush=True)
     return [m for m in chosen if m.path not in left]
@@ -259,12 +277,11 @@ def main(argv):
         errors = []
 
         def ready(copy):
-            # Every build before any mutant is written: a build made later would take the
-            # mutant in the file for the unchanged code.
+            # The native build now; another when a mutant first needs it, made from the
+            # unchanged file (test_mutant).
             try:
-                for name in copy.builds:
-                    copy.prepare(name)
-                    run.baseline(copy, name)
+                copy.prepare("native")
+                run.baseline(copy, "native")
             except RuntimeError as error:
                 errors.append(str(error))
         run_all([lambda c=c: ready(c) for c in workers])
@@ -275,9 +292,8 @@ def main(argv):
         except RuntimeError as error:
             raise SystemExit("make mutants: " + str(error))
         run.total = len(chosen)
-        print("make mutants: the unchanged project passes its tests in every copy; a test run's "
-              "limit %s" % ", ".join("%s %ds" % (b, run.timeouts[b]) for b in workers[0].builds),
-              flush=True)
+        print("make mutants: the unchanged project passes its native tests in every copy; a test "
+              "run's limit %ds" % run.timeouts["native"], flush=True)
         work = queue.Queue()
         for mutant in chosen:
             work.put(mutant)
