@@ -27,15 +27,16 @@ struct Received {
     uint32_t group;
     uint32_t event;
     uint32_t data;
+    uint32_t version = 0;  // of an event message; 0 for any other
     bool operator==(const Received& other) const {
         return size == other.size && id == other.id && group == other.group &&
-               event == other.event && data == other.data;
+               event == other.event && data == other.data && version == other.version;
     }
 };
 
 std::ostream& operator<<(std::ostream& out, const Received& r) {
     return out << "{size " << r.size << ", id " << r.id << ", group " << r.group << ", event "
-               << r.event << ", data " << r.data << "}";
+               << r.event << ", data " << r.data << ", version " << r.version << "}";
 }
 
 std::vector<Received>& received() {
@@ -59,12 +60,14 @@ void QN_STDCALL keep(SIMCONNECT_RECV* message, uint32_t size, void* /*context*/)
         r.group = event.uGroupID;
         r.event = event.uEventID;
         r.data = event.dwData;
+        r.version = event.header.dwVersion;
     }
     received().push_back(r);
 }
 
+// An event as the simulator sends it, in the interface's first version of the message.
 Received eventMessage(uint32_t group, uint32_t event, uint32_t data) {
-    return {24, simconnect::kRecvIdEvent, group, event, data};
+    return {24, simconnect::kRecvIdEvent, group, event, data, 1};
 }
 
 int32_t control(const char* name) {
@@ -226,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, ShortMessageTest,
     ::testing::Values(
         ShortMessageCase{
-            "Whole", 24, {24, simconnect::kRecvIdEvent, 3, 6, 8192}, "event, 24 bytes"},
+            "Whole", 24, {24, simconnect::kRecvIdEvent, 3, 6, 8192, 1}, "event, 24 bytes"},
         ShortMessageCase{
             "DataMissing", 20, {20, simconnect::kRecvIdEvent, 0, 0, 0}, "event, 20 bytes"},
         ShortMessageCase{
@@ -308,6 +311,24 @@ TEST_F(SimConnectStandInTest, GroupsOfOnePriorityAreVisitedInTheOrderTheirClient
     standInDeliverMessages();
     EXPECT_THAT(received(), ElementsAre(eventMessage(1, 10, 5), eventMessage(2, 10, 5),
                                         eventMessage(3, 10, 5)));
+}
+
+// A client answering every event with one its own group takes back: a loop without end, which
+// one message loop ends after 100,000 deliveries, leaving the next for the next loop.
+void QN_STDCALL answerEveryEvent(SIMCONNECT_RECV* /*message*/, uint32_t /*size*/, void* context) {
+    SimConnect_TransmitClientEvent(static_cast<simconnect::Handle>(context), 0, 10, 1,
+                                   simconnect::kGroupPriorityHighest,
+                                   simconnect::kEventFlagGroupIdIsPriority);
+}
+
+TEST_F(SimConnectStandInTest, OneMessageLoopEndsAClientAnsweringItselfAfter100000Deliveries) {
+    host.trace().keepEntries(false);
+    simconnect::Handle handle = listening();
+    intercept(handle, 0, simconnect::kGroupPriorityHighestMaskable, true);
+    SimConnect_CallDispatch(handle, answerEveryEvent, handle);
+    standInRaiseSimEvent("AXIS_ELEVATOR_SET", 1);
+    EXPECT_EQ(standInDeliverMessages(), 100000u);
+    EXPECT_EQ(standInPendingMessages(), 1u);
 }
 
 TEST_F(SimConnectStandInTest, ATransmissionEntersTheChainAtThePriorityItNames) {
