@@ -268,6 +268,9 @@ def main(argv):
         min(args.jobs, max(1, len(chosen))),
         "a read-only /dev of the tests' own" if run.namespace else "looked at after each mutant"), flush=True)
     work_root = tempfile.mkdtemp(prefix="qn-mutants-")
+    # Readable by every user, as a checkout is: the tests that run the copy's programs as an
+    # unprivileged user must reach them, or they skip and see no mutant.
+    os.chmod(work_root, 0o755)
     count = min(args.jobs, max(1, len(chosen)))
     build_jobs = max(1, (os.cpu_count() or 4) // count)
     workers = [copies.Copy(os.path.join(work_root, "w%d" % i), args.project, run.builds(), run.say,

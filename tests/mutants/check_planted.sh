@@ -13,9 +13,12 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$here/planted" "$work/project"
 before=$(cd "$work/project" && find . -type f -exec sha256sum {} + | sort)
 status=0
+# The tests run in the copy's root; the folder of the copies must let every user in, as a
+# checkout does, or the tests that run programs as an unprivileged user would skip.
 MUTANTS_FILES='src/*.cpp' MUTANTS_JOBS=2 MUTANTS_OUT="$work/out" python3 "$runner" \
     --project "$work/project" --no-windows \
-    --native-tests 'ctest --test-dir build/native -L native --timeout {timeout}' >"$work/log" 2>&1 || status=$?
+    --native-tests 'test "$(stat -c %a ..)" = 755 && ctest --test-dir build/native -L native --timeout {timeout}' \
+    >"$work/log" 2>&1 || status=$?
 cat "$work/log"
 fail() { echo "FAILED: $*"; exit 1; }
 [ "$status" -eq 0 ] || fail "the runner exited with $status"
