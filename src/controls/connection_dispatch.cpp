@@ -80,9 +80,9 @@ void routeEvent(uint32_t clientEvent, uint32_t data) {
     TrimState& trim = connectionState->trimState;
     // The stick's two axes come many times a frame; everything else is rare.
     if (clientEvent == kClientEventElevatorAxis) {
-        pitchStickInput(trim, value);
+        stickInput(trim, TrimAxis::Pitch, value);
     } else if (clientEvent == kClientEventAileronsAxis) {
-        rollStickInput(trim, value);
+        stickInput(trim, TrimAxis::Roll, value);
     } else {
         routeOtherEvent(trim, clientEvent, value);
     }

@@ -34,15 +34,9 @@ inline void transmitAxisOutput(TrimAxis axis, int32_t value) {
 
 // The stick moved; no bus read on the most frequent events of all, which are made here in the
 // header, where the dispatch routine that receives them sees them whole.
-inline void pitchStickInput(TrimState& state, int32_t value) {
-    StickOutput output = takePitchStick(state, value);
+inline void stickInput(TrimState& state, TrimAxis axis, int32_t value) {
+    StickOutput output = takeStick(state, axis, value);
     if (output.send) {
-        transmitAxisOutput(TrimAxis::Pitch, output.value);
-    }
-}
-inline void rollStickInput(TrimState& state, int32_t value) {
-    StickOutput output = takeRollStick(state, value);
-    if (output.send) {
-        transmitAxisOutput(TrimAxis::Roll, output.value);
+        transmitAxisOutput(axis, output.value);
     }
 }

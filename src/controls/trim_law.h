@@ -107,20 +107,12 @@ inline StickOutput sentUnlessReleased(TrimState& state, int32_t output) {
     return {!state.trimReleased, output};
 }
 
-// The stick moved: combines it with the centre. One entry per axis, here in the header where its
-// caller sees it whole: the stick's events are the most frequent of all.
-inline StickOutput takePitchStick(TrimState& state, int32_t value) {
-    state.pitchStick = value;
-    state.pitchOutput = combinedOutput(state.pitchCentre, value);
-    return sentUnlessReleased(state, state.pitchOutput);
-}
-inline StickOutput takeRollStick(TrimState& state, int32_t value) {
-    state.rollStick = value;
-    state.rollOutput = combinedOutput(state.rollCentre, value);
-    return sentUnlessReleased(state, state.rollOutput);
-}
+// The stick moved: kept, and combined with the centre as a trim input's output is. Here in the
+// header, where its caller sees it whole and the axis is settled where the event is routed: the
+// stick's events are the most frequent of all.
 inline StickOutput takeStick(TrimState& state, TrimAxis axis, int32_t value) {
-    return axis == TrimAxis::Pitch ? takePitchStick(state, value) : takeRollStick(state, value);
+    stickOf(state, axis) = value;
+    return sentUnlessReleased(state, trimOutput(state, axis));
 }
 
 // What the trim-release button sends: both axes, pitch first, when `send`.
