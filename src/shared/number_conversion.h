@@ -8,6 +8,15 @@
 
 #include "shared/code_layout.h"
 
+// What a value outside the type's range converts to: 0 for NaN, else the nearest bound.
+template <typename Int>
+Int saturated(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return value > 0.0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::min();
+}
+
 // Truncates toward zero; NaN gives 0, values beyond the type's range give its nearest bound.
 template <typename Int>
 Int truncateSaturating(double value) {
@@ -18,10 +27,7 @@ Int truncateSaturating(double value) {
     if (QN_LIKELY(value > lowest - 1.0 && value < beyondHighest)) {
         return static_cast<Int>(value);
     }
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return value > 0.0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::min();
+    return saturated<Int>(value);
 }
 
 #if defined(__SSE2__) && defined(__GNUC__)
@@ -37,10 +43,7 @@ inline int32_t truncateSaturating<int32_t>(double value) {
     if (QN_LIKELY(truncated != std::numeric_limits<int32_t>::min())) {
         return truncated;
     }
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return value > 0.0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+    return saturated<int32_t>(value);
 }
 #endif
 
