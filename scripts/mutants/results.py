@@ -13,13 +13,12 @@ class Results:
         self.progress = None  # a file that takes each row as it comes, for a run cut short
 
     def add(self, mutant, outcome, seconds, build, detail=""):
-        self.rows.append((mutant, outcome, seconds, build, detail))
+        row = (mutant, outcome, seconds, build, detail)
+        self.rows.append(row)
         if self.progress is not None:
             os.makedirs(os.path.dirname(self.progress), exist_ok=True)
             with open(self.progress, "a", newline="") as f:
-                csv.writer(f, delimiter="\t", lineterminator="\n").writerow(
-                    [mutant.path, mutant.line, mutant.column, mutant.operator, outcome, build,
-                     "%.1f" % seconds, mutant.original.strip(), mutant.mutated.strip(), detail])
+                _table(f).writerow(_cells(*row))
 
     def count(self, outcome):
         return sum(1 for row in self.rows if row[1] == outcome)
@@ -38,13 +37,21 @@ class Results:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         rows = sorted(self.rows, key=lambda r: (r[0].path, r[0].line, r[0].column, r[0].mutated))
         with open(path, "w", newline="") as f:
-            out = csv.writer(f, delimiter="\t", lineterminator="\n")
+            out = _table(f)
             out.writerow(["file", "line", "column", "operator", "outcome", "build", "seconds",
                           "original", "mutated", "detail"])
-            for mutant, outcome, seconds, build, detail in rows:
-                out.writerow([mutant.path, mutant.line, mutant.column, mutant.operator, outcome,
-                              build, "%.1f" % seconds, mutant.original.strip(),
-                              mutant.mutated.strip(), detail])
+            for row in rows:
+                out.writerow(_cells(*row))
+
+
+def _table(f):
+    return csv.writer(f, delimiter="\t", lineterminator="\n")
+
+
+def _cells(mutant, outcome, seconds, build, detail):
+    """One mutant's row of the table."""
+    return [mutant.path, mutant.line, mutant.column, mutant.operator, outcome, build,
+            "%.1f" % seconds, mutant.original.strip(), mutant.mutated.strip(), detail]
 
 
 def survivor_line(mutant):
