@@ -39,6 +39,17 @@ in_folder() {
     (cd "$work/$1" && shift && timeout 120 "$@" <&-) | tr -d '\r'
     return "${PIPESTATUS[0]}"
 }
+# A reading, held to the digest of kernel32's that RECORDED keeps.
+held_to_recorded() {  # READING RECORDED WHO MODE
+    local digest
+    digest=$(sha256sum <"$1" | cut -d' ' -f1)
+    if [ "$digest" != "$(cat "$2")" ]; then
+        echo "FAILED: $3 reads the values otherwise than kernel32 did when $2 was recorded" \
+            "(digest $digest); check_profiles.sh $4 shows which values differ"
+        exit 1
+    fi
+    echo "$(wc -l <"$1") values read as kernel32 read them when $(basename "$2") was recorded"
+}
 case $1 in
 --wine)
     mkdir "$work/w"
@@ -83,12 +94,7 @@ case $1 in
     recorded=${5:-}
     [ "$kind" = units ] || recorded=${6:-}
     if [ -n "$recorded" ]; then
-        digest=$(sha256sum <"$work/wine.txt" | cut -d' ' -f1)
-        if [ "$digest" != "$(cat "$recorded")" ]; then
-            echo "FAILED: kernel32 reads the values otherwise than when $recorded was recorded: its digest is now $digest"
-            exit 1
-        fi
-        echo "kernel32's reading is the one recorded in $(basename "$recorded")"
+        held_to_recorded "$work/wine.txt" "$recorded" "kernel32 now" "--$kind"
     fi
     ;;
 --recorded-units | --recorded-utf8)
@@ -99,13 +105,7 @@ case $1 in
     mkdir "$work/n"
     in_folder n "$2" "write-$kind" "${seed[@]}"
     in_folder n "$2" "read-$kind" >"$work/native.txt"
-    digest=$(sha256sum <"$work/native.txt" | cut -d' ' -f1)
-    if [ "$digest" != "$(cat "$recorded")" ]; then
-        echo "FAILED: the stand-in reads the values otherwise than kernel32 did when $recorded was" \
-            "recorded (digest $digest); check_profiles.sh --$kind shows which values differ"
-        exit 1
-    fi
-    echo "$(wc -l <"$work/native.txt") values read as kernel32 read them"
+    held_to_recorded "$work/native.txt" "$recorded" "the stand-in" "--$kind"
     ;;
 *)
     mkdir "$work/n"
