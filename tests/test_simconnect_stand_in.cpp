@@ -280,7 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChainCase{"NoPriorityYet", false, 0, true, false, 5000},
                       ChainCase{"HighestMaskable", true, 10000000, true, true, 0},
                       ChainCase{"NotMaskable", true, 10000000, false, true, 5000},
-                      ChainCase{"AboveTheMaskableRange", true, 1, true, true, 5000}),
+                      ChainCase{"AboveTheMaskableRange", true, 1, true, true, 5000},
+                      // Priorities are compared as numbers: 0, above the highest the
+                      // platform names, still hears the event, and masks nothing.
+                      ChainCase{"PriorityZero", true, 0, true, true, 5000}),
     [](const ::testing::TestParamInfo<ChainCase>& arrangement) { return arrangement.param.name; });
 
 TEST_F(SimConnectStandInTest, TheChainVisitsGroupsFromTheHighestPriorityDown) {
@@ -405,15 +408,18 @@ TEST_F(SimConnectStandInTest, AnInputGroupThatIsOnTurnsAButtonIntoItsClientEvent
 }
 
 // A button whose client event stands for a simulator event raises that event, with the button's
-// value, down the whole chain: every group that intercepts it, from the highest, hears it first.
+// value, down the whole chain: every group that intercepts it, from the highest (a priority of 0
+// included), hears it first.
 TEST_F(SimConnectStandInTest, AButtonMappedToASimulatorEventRaisesItDownTheWholeChain) {
     simconnect::Handle handle = listening();
     intercept(handle, 4, simconnect::kGroupPriorityHighest, false);
+    simconnect::Handle other = listening();
+    intercept(other, 6, 0, false);
     SimConnect_MapInputEventToClientEvent(handle, 0, "joystick:0:button:2", 10, 777, 10, 0, 0);
     SimConnect_SetInputGroupState(handle, 0, simconnect::kStateOn);
     standInSetButton("joystick:0:button:2", true);
     standInDeliverMessages();
-    EXPECT_THAT(received(), ElementsAre(eventMessage(4, 10, 777)));
+    EXPECT_THAT(received(), ElementsAre(eventMessage(6, 10, 777), eventMessage(4, 10, 777)));
     EXPECT_EQ(control("elevator"), 777);
 }
 
