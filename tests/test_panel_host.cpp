@@ -86,6 +86,22 @@ TEST(PanelHostTest, TheBusVoltageCanBeAnsweredWithoutWritingItsNumber) {
     EXPECT_EQ(calls[1].result, "28.5");
 }
 
+// The module ignores the answer, but a panel system that evaluated the code says so, whatever it
+// wrote (or left unwritten) in the outputs.
+TEST(PanelHostTest, EachCodeThePanelSystemEvaluatesAnswersThatItDid) {
+    PanelHost host;
+    auto evaluate = service<panel::ExecuteCalculatorCode>(host);
+    const char* title = nullptr;
+    double volts = 0.0;
+    host.setTitle("TK-247");
+    EXPECT_EQ(evaluate("(A:TITLE, String)", nullptr, nullptr, &title), 1);
+    host.setTitle(std::nullopt);
+    EXPECT_EQ(evaluate("(A:TITLE, String)", nullptr, nullptr, &title), 1);
+    EXPECT_EQ(evaluate("(A:ELECTRICAL MAIN BUS VOLTAGE, Volts)", &volts, nullptr, nullptr), 1);
+    host.setBusVoltageUnwritten(true);
+    EXPECT_EQ(evaluate("(A:ELECTRICAL MAIN BUS VOLTAGE, Volts)", &volts, nullptr, nullptr), 1);
+}
+
 TEST(PanelHostTest, KeyEventHandlersSeeEveryRaisedEventUntilUnregistered) {
     PanelHost host;
     static std::vector<uint32_t> seen;
