@@ -7,6 +7,7 @@ import os
 import shutil
 import signal
 import subprocess
+import threading
 
 
 def project_files(project):
@@ -24,6 +25,14 @@ def project_files(project):
             dirs[:] = [d for d in dirs if not (rel == "." and d in (".git", "build"))]
             found += [os.path.normpath(os.path.join(rel, f)) for f in files]
         return found
+
+
+def end_group(process):
+    """Ends a process started in a session of its own, and all it started there."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except OSError:
+        pass
 
 
 class Build:
@@ -45,6 +54,7 @@ class Copy:
         self.project = project
         self.builds = {b.name: Build(b.name, b.configure, b.folder) for b in builds}
         self.log = log  # a function taking a line of progress
+        self.unchanged_costs = {}  # a test folder's cost file -> its lines from the unchanged run
 
     def make(self):
         if os.path.exists(self.root):
@@ -61,24 +71,40 @@ class Copy:
     def path(self, relative):
         return os.path.join(self.root, relative)
 
-    def run(self, command, timeout=None):
+    def run(self, command, timeout=None, stop_at=None):
         """A shell command in the copy's root: (exit code or None on timeout, output). It runs in
         a process group of its own, all of which is ended at the timeout: a test left running
-        would go on using the copy while the next mutant is written into it."""
+        would go on using the copy while the next mutant is written into it. With `stop_at` (a
+        compiled pattern), the group is ended as soon as a line of its output matches, and the
+        exit code is that of the ended run (not 0)."""
         process = subprocess.Popen(command, shell=True, cwd=self.root, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, executable="/bin/bash",
                                    start_new_session=True)
         self.running = process
+        lines = []
+        matched = threading.Event()
+
+        def read():
+            for raw in process.stdout:
+                lines.append(raw.decode(errors="replace"))
+                if stop_at is not None and stop_at.search(lines[-1]):
+                    matched.set()
+                    end_group(process)
+                    return
+
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
         try:
-            out, _ = process.communicate(timeout=timeout)
+            process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            try:
-                out, _ = process.communicate(timeout=30)
-            except subprocess.TimeoutExpired:
-                out = b""  # something outside the group still holds the output open
-            return None, out.decode(errors="replace")
-        return process.returncode, out.decode(errors="replace")
+            end_group(process)
+            process.wait()
+            reader.join(30)  # something outside the group may still hold the output open
+            return None, "".join(lines)
+        reader.join(30)
+        if matched.is_set():
+            return process.returncode or 1, "".join(lines)
+        return process.returncode, "".join(lines)
 
     def prepare(self, name):
         """Configures and builds one of the copy's builds the first time it is asked for; raises
@@ -154,10 +180,7 @@ class Copy:
         """Ends whatever the copy is running, and all it started."""
         process = getattr(self, "running", None)
         if process is not None and process.poll() is None:
-            try:
-                os.killpg(process.pid, signal.SIGKILL)
-            except OSError:
-                pass
+            end_group(process)
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)

@@ -18,7 +18,9 @@ build's objects, the native suite (`ctest -L native` less the tests named dist.*
 *reproducible*, which build the release again); where it doesn't (a file only the Windows build
 compiles, a line inside `#if defined(_WIN32)`), the Windows build is made and the tests that run
 it under Wine or read the DLL (`ctest -R 'wine|^dll\.'`) run instead. The sanitizer and fuzz
-builds, the soak's long seeds and the fuzzers themselves are not run for a mutant. Run as root,
+builds, the soak's long seeds and the fuzzers themselves are not run for a mutant. A mutant's
+test run ends at the first test that fails, and the tests that killed the latest mutants start
+first. Run as root,
 the tests see a read-only bind of the machine's /dev; as anyone, /dev's entries are looked at
 after each mutant, and a change stops the run, naming the mutant.
 
@@ -57,8 +59,11 @@ from results import (KILLED, SAME_CODE, STILLBORN, SURVIVED, TIMEOUT, Results,  
 
 NATIVE_TESTS = ("ctest --test-dir build/native -L native -E '^(dist|dll)\\.|reproducible' "
                 "--stop-on-failure -j 4 --timeout {timeout}")
-# ctest's list of what failed: "  12 - name (Failed)", "(Timeout)", "(SEGFAULT)".
-FAILED_TEST = re.compile(r"^\s*\d+ - (\S+) \((\w[^)]*)\)", re.MULTILINE)
+# ctest's line for a test that failed, as it ends: "3/9 Test #3: name ....***Failed  0.1 sec",
+# "***Timeout", "***Exception: SegFault", "Subprocess aborted***Exception:", "***Not Run" (a test
+# skipped, or disabled, is no failure).
+FAILED_TEST = re.compile(r"Test +#\d+: (\S+) .*?\*\*\*(Failed|Timeout|Exception|Not Run(?! \(Disabled))")
+KILLERS_FIRST = 8  # how many of the latest mutants' killers run first
 WINDOWS_TESTS = ("ctest --test-dir build/native -R 'wine|^dll\\.' -E 'reproducible' "
                  "--stop-on-failure -j 6 --timeout {timeout}")
 
@@ -109,6 +114,7 @@ class Run:
         self.devices_folder = os.environ.get("MUTANTS_DEVICES", "/dev")
         self.devices = devices.snapshot(self.devices_folder)
         self.timeouts = {"native": 60, "windows": 60}  # a test run's limit, per build
+        self.killers = {"native": [], "windows": []}  # the tests that killed the latest mutants
 
     def say(self, line):
         with self.lock:
@@ -124,6 +130,37 @@ class Run:
         command = self.args.native_tests if build == "native" else self.args.windows_tests
         limit = int(self.timeouts[build]) if limit is None else limit
         return devices.guarded(command.format(timeout=limit), self.namespace)
+
+    def killed_by(self, build, tests):
+        with self.lock:
+            kept = self.killers[build]
+            for test in reversed(tests):
+                if test in kept:
+                    kept.remove(test)
+                kept.insert(0, test)
+            del kept[KILLERS_FIRST:]
+
+    def put_first(self, copy, command, build):
+        """The tests that killed the latest mutants run first: ctest starts the tests its cost
+        file names after `---` (those that failed last time) before the others. The costs are
+        the ones the unchanged run wrote: a run ended at its first failure may have been ended
+        as it wrote the file, and ctest reads nothing of a file with a broken line."""
+        folder = re.search(r"--test-dir (\S+)", command)
+        if folder is None:
+            return
+        costs = copy.path(os.path.join(folder.group(1), "Testing", "Temporary", "CTestCostData.txt"))
+        kept = copy.unchanged_costs.get(costs)
+        if kept is None:
+            try:
+                with open(costs) as f:
+                    lines = f.read().split("\n---\n")[0].splitlines()
+            except OSError:
+                return  # no run has written it: ctest's own order
+            kept = copy.unchanged_costs[costs] = [line for line in lines if len(line.split()) == 3]
+        with self.lock:
+            first = list(self.killers[build])
+        with open(costs, "w") as f:
+            f.write("".join(line + "\n" for line in kept + ["---"] + first))
 
     def baseline(self, copy, build):
         """Runs the build's tests on the unchanged copy; their limit becomes ten times the
@@ -170,11 +207,16 @@ class Run:
                     return STILLBORN, name, out.strip().splitlines()[-1][:200] if out.strip() else ""
                 if not copy.changed_objects(build, mutant.path):
                     continue
-                code, out = copy.run(self.tests(copy, name), timeout=self.timeouts[name] * 1.5)
+                command = self.tests(copy, name)
+                self.put_first(copy, command, name)
+                # Ended at the first test that fails: one failure kills the mutant, and the
+                # slowest tests would otherwise run on to their end.
+                code, out = copy.run(command, timeout=self.timeouts[name] * 1.5, stop_at=FAILED_TEST)
                 if code is None:
                     return TIMEOUT, name, "the test run passed its limit"
                 if code != 0:
                     failed = FAILED_TEST.findall(out)
+                    self.killed_by(name, [test for test, _ in failed])
                     detail = ",".join(test for test, _ in failed)[:300]
                     if failed and all(why == "Timeout" for _, why in failed):
                         return TIMEOUT, name, detail

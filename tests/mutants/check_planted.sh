@@ -3,7 +3,8 @@
 # mutant its test sees is killed, the two it can't see survive and are printed as survivors, the
 # score is the last line, every mutant is in the table, and the project's files are as they were;
 # then a run whose mutant makes the test write into the folder watched in place of /dev stops; then
-# a project of two builds, each testing what changes it.
+# a project of two builds, each testing what changes it; then a project whose every mutant a
+# quick test kills beside slow ones: the killing test runs first, and the run ends at its failure.
 #   check_planted.sh RUNNER
 set -euo pipefail
 runner=$1
@@ -72,3 +73,21 @@ row src/both.cpp 17 12 boundary+1 "same code" || fail "the line neither build co
 [ "$(tail -n 1 "$work/log3")" = 'mutation score: 100% (killed or timed out, of those that built)' ] ||
     fail "the last line is not the score of every built mutant caught"
 echo "each build tested the mutants that changed it"
+
+# Every mutant of planted_order is killed by its quick test, `catches`, beside two tests that sleep
+# 10 s and pass, two tests at a time. ctest starts the costlier slow ones first, so the first
+# mutant waits for one; after that the killing test runs first and the run ends at its failure, the
+# slow test beside it cut short: no later mutant waits 10 s.
+cp -r "$here/planted_order" "$work/order"
+status=0
+MUTANTS_FILES='src/*.cpp' MUTANTS_JOBS=1 MUTANTS_OUT="$work/out4" python3 "$runner" --project "$work/order" \
+    --no-windows --native-configure 'cmake -S . -B build/native -G Ninja' \
+    --native-tests 'ctest --test-dir build/native -L native -j 2 --timeout {timeout}' >"$work/log4" 2>&1 ||
+    status=$?
+cat "$work/log4"
+[ "$status" -eq 0 ] || fail "the run of planted_order exited with $status"
+killed=$(awk -F'\t' '$5 == "killed"' "$work/out4/mutants.tsv" | wc -l)
+waited=$(awk -F'\t' '$5 == "killed" && $7 >= 5' "$work/out4/mutants.tsv" | wc -l)
+[ "$killed" -ge 5 ] || fail "only $killed of planted_order's mutants were killed"
+[ "$waited" -le 1 ] || fail "$waited killed mutants waited for a slow test, not just the first"
+echo "after the first, each mutant's run began with the test that kills and ended at its failure"

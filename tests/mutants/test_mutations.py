@@ -9,6 +9,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "mutants"))
 
 import devices  # noqa: E402
+import mutants  # noqa: E402
 import mutations  # noqa: E402
 
 
@@ -76,6 +77,28 @@ class Operators(unittest.TestCase):
         self.assertEqual(mutations.apply(source, mutant), "int f(int a) {\n    return a - 1;\n}\n")
         with self.assertRaises(ValueError):
             mutations.apply("int f(int a) {\n    return 0;\n}\n", mutant)
+
+
+class FirstFailure(unittest.TestCase):
+    # ctest's line as a test ends, and the failure read from it (None: no failure).
+    CASES = [
+        ("2/8 Test #2: fail .............................***Failed    0.01 sec", ("fail", "Failed")),
+        ("8/8 Test #4: slow .............................***Timeout   1.01 sec", ("slow", "Timeout")),
+        ("2/8 Test #5: seg ..............................***Exception: SegFault  0.00 sec",
+         ("seg", "Exception")),
+        ("3/8 Test #6: abrt .............................Subprocess aborted***Exception:   0.00 sec",
+         ("abrt", "Exception")),
+        ("4/8 Test #8: notrun ...........................***Not Run   0.00 sec", ("notrun", "Not Run")),
+        ("5/8 Test #1: pass .............................   Passed    0.00 sec", None),
+        ("6/8 Test #3: skip .............................***Skipped   0.00 sec", None),
+        ("7/8 Test #7: dis ..............................***Not Run (Disabled)   0.00 sec", None),
+        ("    Start 2: fail", None),
+    ]
+
+    def test_the_lines_of_a_failed_test_and_no_others(self):
+        for line, failure in self.CASES:
+            found = mutants.FAILED_TEST.findall(line)
+            self.assertEqual(found, [failure] if failure else [], line)
 
 
 class Devices(unittest.TestCase):
