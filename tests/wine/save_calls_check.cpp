@@ -274,6 +274,45 @@ void checkASlotBeingDeleted() {
     expectThat("a slot whose file refuses access: the next slot", problem.empty(), problem);
 }
 
+// A file being deleted refuses to be looked at as well, with "access denied": the slot is taken,
+// and the next one replaces the file in one step. A look that finds no folder at all is the
+// folder's refusal, the same in every slot: the file is written in place.
+void checkASlotThatCantBeLookedAt() {
+    const struct {
+        const char* name;
+        DWORD lookError;
+        const char* told;
+        bool inPlace;
+    } cases[] = {
+        {"a slot being deleted, its look refused: the next slot", ERROR_ACCESS_DENIED,
+         "None 0, then None 0, there", false},
+        {"a slot whose folder the look doesn't find: in place", ERROR_PATH_NOT_FOUND,
+         "Create 13, then None 0, there", true},
+    };
+    std::size_t creation = callNumber("CreateFileA ~Case.qn0");
+    for (const auto& c : cases) {
+        // The creation refused, and the look at the slot's name straight after it failing too.
+        prepare(Start::File);
+        recorder.alsoFailAt = creation + 1;
+        recorder.alsoError = c.lookError;
+        Save done = save(creation, ERROR_ACCESS_DENIED);
+        std::string problem = creation == 0 ? " no such call;" : "";
+        if (creation != 0 && recorder.calls.size() > creation &&
+            recorder.calls[creation] != "GetFileAttributesA ~Case.qn0") {
+            problem += " the call after the creation is " + recorder.calls[creation] + ";";
+        }
+        if (told(done.outcome) != c.told || !done.outcome.written ||
+            done.outcome.inPlace != c.inPlace || readAll(kTarget) != kNew) {
+            problem +=
+                " told " + told(done.outcome) + (done.outcome.inPlace ? ", in place" : "") + ";";
+        }
+        if (folderNames() != std::vector<std::string>{"Case.qnst"}) {
+            problem += " the folder holds" + sortedNames(folderNames()) + ";";
+        }
+        expectThat(c.name, problem.empty(), problem);
+    }
+}
+
 // The writer before renames its lock file away as its turn ends (to the spent lock file's name),
 // and may do so just after this writer locked it: this writer's look at the name then finds no
 // file there, and it takes its turn on a lock file made anew, which its own turn's end removes
@@ -345,6 +384,7 @@ int main(int argc, char** argv) {
         checkDisk(kDiskCases[row]);
     }
     checkASlotBeingDeleted();
+    checkASlotThatCantBeLookedAt();
     checkALockFileRenamedAway();
     checkALockFileBeingRemoved();
     checkTheRestoresRead();

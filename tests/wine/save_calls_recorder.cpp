@@ -91,6 +91,10 @@ bool failsNow(const std::string& line) {
         recorder.action();
         recorder.recording = true;
     }
+    if (recorder.calls.size() == recorder.alsoFailAt) {
+        SetLastError(recorder.alsoError);
+        return true;
+    }
     if (recorder.calls.size() != recorder.failAt) {
         return false;
     }

@@ -15,7 +15,9 @@ struct Recorder {
     bool recording = false;
     std::size_t failAt = 0;         // 1-based; 0: nothing fails
     DWORD error = ERROR_IO_DEVICE;  // what the failing call sets
-    std::size_t actAt = 0;          // 1-based: `action` runs just before this call, unrecorded
+    std::size_t alsoFailAt = 0;     // a second call to fail; 0: none
+    DWORD alsoError = ERROR_IO_DEVICE;
+    std::size_t actAt = 0;  // 1-based: `action` runs just before this call, unrecorded
     std::function<void()> action;
     // The folder takes no new file and changes no name, as one read-only to the writer: a
     // creation where nothing is, a rename and a removal fail with ERROR_ACCESS_DENIED. (Wine run
