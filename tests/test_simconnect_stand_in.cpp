@@ -117,6 +117,8 @@ TEST_F(SimConnectStandInTest, ATransmissionOfAMappedAxisEventMovesTheSimulatorsC
     EXPECT_EQ(control("ailerons"), 0);
     int32_t value = 0;
     EXPECT_FALSE(standInSimEventValue("AXIS_AILERONS_SET", &value));
+    EXPECT_TRUE(standInSimEventValue("AXIS_ELEVATOR_SET", &value));
+    EXPECT_EQ(value, -300);
 
     std::vector<TraceEntry> sent = host.trace().calls("SimConnect_TransmitClientEvent");
     ASSERT_EQ(sent.size(), 1u);
@@ -405,6 +407,29 @@ TEST_F(SimConnectStandInTest, AnInputGroupThatIsOnTurnsAButtonIntoItsClientEvent
     standInSetButton("joystick:0:button:12", true);
     standInDeliverMessages();
     EXPECT_THAT(received(), ElementsAre(eventMessage(1, 12, 1), eventMessage(1, 12, 2)));
+}
+
+// One client's input groups are tried from the smallest priority number up, whatever their own
+// numbers: a maskable mapping in the group of priority 1 keeps the button from the group of
+// priority 2.
+TEST_F(SimConnectStandInTest, AClientsInputGroupsAreTriedFromTheSmallestPriorityNumberUp) {
+    simconnect::Handle handle = listening();
+    for (uint32_t clientEvent : {12u, 13u}) {
+        SimConnect_MapClientEventToSimEvent(handle, clientEvent, "");
+        SimConnect_AddClientEventToNotificationGroup(handle, 1, clientEvent, 0);
+    }
+    SimConnect_SetNotificationGroupPriority(handle, 1, simconnect::kGroupPriorityHighest);
+    SimConnect_MapInputEventToClientEvent(handle, 0, "joystick:0:button:3", 12, 1,
+                                          simconnect::kUnused, 0, 0);
+    SimConnect_MapInputEventToClientEvent(handle, 5, "joystick:0:button:3", 13, 1,
+                                          simconnect::kUnused, 0, 1);
+    SimConnect_SetInputGroupPriority(handle, 0, 2);
+    SimConnect_SetInputGroupPriority(handle, 5, 1);
+    SimConnect_SetInputGroupState(handle, 0, simconnect::kStateOn);
+    SimConnect_SetInputGroupState(handle, 5, simconnect::kStateOn);
+    standInSetButton("joystick:0:button:3", true);
+    standInDeliverMessages();
+    EXPECT_THAT(received(), ElementsAre(eventMessage(1, 13, 1)));
 }
 
 // A button whose client event stands for a simulator event raises that event, with the button's
