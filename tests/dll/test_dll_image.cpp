@@ -267,6 +267,10 @@ TEST_F(PanelBitmap, HeaderDescribes440By440BottomUpUncompressed8Bit) {
         {"biPlanes", 12, 2, 1, false},
         {"biBitCount", 14, 2, 8, false},
         {"biCompression", 16, 4, 0, false},
+        {"biSizeImage", 20, 4, kPixelsSize, false},
+        {"biXPelsPerMeter", 24, 4, 0, true},  // no preferred resolution
+        {"biYPelsPerMeter", 28, 4, 0, true},
+        {"biClrImportant", 36, 4, 0, false},  // every colour
     };
     for (const Field& field : fields) {
         uint32_t raw = le(data, field.offset, field.width);
