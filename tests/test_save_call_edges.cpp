@@ -172,32 +172,40 @@ TEST_F(SaveCallsTest, WithTheStandardInputClosed) {
     }
 }
 
-// The file the record goes into may get descriptor 0 as well: standard input closed just before
-// its open, the temporary file of the replace, or the state file itself written in place.
-TEST_F(SaveCallsTest, TheFileWrittenMayGetDescriptorZero) {
+// The state file's open, and that of the file the record goes into (the temporary file of the
+// replace, or the state file itself in place), may each get descriptor 0 as well: standard input
+// closed just before it, and errno left saying "too many links", as an earlier call may leave it.
+TEST_F(SaveCallsTest, TheFilesOpenedMayGetDescriptorZero) {
     const std::vector<char> written = savedRecord();
-    for (Start start : {Start::FileAndLeftover, Start::FileInClosedFolder}) {
-        SCOPED_TRACE(start == Start::FileAndLeftover ? "replaced" : "in place");
-        prepare(start);
-        std::vector<std::string> calls = save(0);
-        // That file's open: the last before the first write.
-        auto write = std::find(calls.begin(), calls.end(), "pwrite");
-        auto open = std::find(std::make_reverse_iterator(write), calls.rend(), "open");
-        ASSERT_NE(open, calls.rend());
-        prepare(start);
-        std::size_t descriptors = openDescriptors();
-        int standardInput = ::dup(0);
-        ASSERT_GE(standardInput, 0);
-        interposer.actAt = static_cast<std::size_t>(calls.rend() - open);
-        interposer.action = [] { ::close(0); };
-        save(0);
-        interposer.actAt = 0;
-        interposer.action = nullptr;
-        ::dup2(standardInput, 0);
-        ::close(standardInput);
-        EXPECT_EQ(openDescriptors(), descriptors);
-        EXPECT_EQ(readAll(kStateFile), written);
-        EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+    // Which open: the last before the first call of this name.
+    for (const char* before : {"read", "pwrite"}) {
+        for (Start start : {Start::FileAndLeftover, Start::FileInClosedFolder}) {
+            SCOPED_TRACE(std::string("the open before the first ") + before +
+                         (start == Start::FileAndLeftover ? ", replaced" : ", in place"));
+            prepare(start);
+            std::vector<std::string> calls = save(0);
+            auto call = std::find(calls.begin(), calls.end(), before);
+            auto open = std::find(std::make_reverse_iterator(call), calls.rend(), "open");
+            ASSERT_NE(open, calls.rend());
+            prepare(start);
+            std::size_t descriptors = openDescriptors();
+            int standardInput = ::dup(0);
+            ASSERT_GE(standardInput, 0);
+            interposer.actAt = static_cast<std::size_t>(calls.rend() - open);
+            interposer.action = [] {
+                ::close(0);
+                errno = ELOOP;
+            };
+            save(0);
+            interposer.actAt = 0;
+            interposer.action = nullptr;
+            EXPECT_EQ(::fcntl(0, F_GETFD), -1) << "descriptor 0 is left open";
+            ::dup2(standardInput, 0);
+            ::close(standardInput);
+            EXPECT_EQ(openDescriptors(), descriptors);
+            EXPECT_EQ(readAll(kStateFile), written);
+            EXPECT_EQ(namesIn("Vornal/TK247"), std::vector<std::string>{"TK-247 Calls.qnst"});
+        }
     }
 }
 

@@ -169,6 +169,11 @@ std::string whatIsWrong(const SaveCase& c, const Call& call, const std::vector<c
     if (told.written && !written) {
         problem += " told it was written, but the file holds other bytes;";
     }
+    // One that failed says whether it touched the file: it did when the file holds other bytes.
+    if (!told.written && told.touched == kept) {
+        problem += told.touched ? " told the file was touched, but it is as it was;"
+                                : " told the file was not touched, but it holds other bytes;";
+    }
     if (leftoverThere && readAll(slotPath(0)) != kLeftoverBytes) {
         problem += " the leftover's slot holds other bytes;";
     }
