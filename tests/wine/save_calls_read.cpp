@@ -79,6 +79,17 @@ void checkTheRestoresRead() {
                    done.read == FileRead::Done && done.bytes == kOld && recorder.calls == again,
                    said(done));
     }
+    // A file still being removed refuses to be looked at as well: that is no folder, and the read
+    // tries again.
+    recorder = Recorder{};
+    recorder.failAt = 1;
+    recorder.error = ERROR_ACCESS_DENIED;
+    recorder.alsoFailAt = 2;
+    recorder.alsoError = ERROR_ACCESS_DENIED;
+    done = readRecorded();
+    expectThat("the restore's read, denied access and its look denied too, at its first try",
+               done.read == FileRead::Done && done.bytes == kOld && recorder.calls == again,
+               said(done));
     // What is no disk file (a device, or under Wine a Unix FIFO or device) is refused, and let go.
     recorder = Recorder{};
     recorder.failAt = 2;
