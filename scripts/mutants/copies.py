@@ -8,6 +8,7 @@ import shutil
 import signal
 import subprocess
 import threading
+import time
 
 
 def project_files(project):
@@ -27,8 +28,21 @@ def project_files(project):
         return found
 
 
-def end_group(process):
-    """Ends a process started in a session of its own, and all it started there."""
+def end_group(process, grace=10.0):
+    """Ends a process started in a session of its own, and all it started there: asked first, so
+    that the tests' scripts remove what they made (a Wine prefix is 600 MB), then killed."""
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except OSError:
+        return
+    deadline = time.time() + grace
+    while time.time() < deadline:
+        process.poll()  # the group's leader, reaped once it has ended
+        try:
+            os.killpg(process.pid, 0)
+        except OSError:
+            return
+        time.sleep(0.1)
     try:
         os.killpg(process.pid, signal.SIGKILL)
     except OSError:

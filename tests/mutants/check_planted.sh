@@ -77,10 +77,12 @@ echo "each build tested the mutants that changed it"
 # Every mutant of planted_order is killed by its quick test, `catches`, beside two tests that sleep
 # 10 s and pass, two tests at a time. ctest starts the costlier slow ones first, so the first
 # mutant waits for one; after that the killing test runs first and the run ends at its failure, the
-# slow test beside it cut short: no later mutant waits 10 s.
+# slow test beside it cut short, and asked to end first, so that its script removes what it made:
+# no later mutant waits 10 s, and nothing is left in the run's temporary folder.
 cp -r "$here/planted_order" "$work/order"
+mkdir "$work/order-tmp"
 status=0
-MUTANTS_FILES='src/*.cpp' MUTANTS_JOBS=1 MUTANTS_OUT="$work/out4" python3 "$runner" --project "$work/order" \
+TMPDIR="$work/order-tmp" MUTANTS_FILES='src/*.cpp' MUTANTS_JOBS=1 MUTANTS_OUT="$work/out4" python3 "$runner" --project "$work/order" \
     --no-windows --native-configure 'cmake -S . -B build/native -G Ninja' \
     --native-tests 'ctest --test-dir build/native -L native -j 2 --timeout {timeout}' >"$work/log4" 2>&1 ||
     status=$?
@@ -90,4 +92,7 @@ killed=$(awk -F'\t' '$5 == "killed"' "$work/out4/mutants.tsv" | wc -l)
 waited=$(awk -F'\t' '$5 == "killed" && $7 >= 5' "$work/out4/mutants.tsv" | wc -l)
 [ "$killed" -ge 5 ] || fail "only $killed of planted_order's mutants were killed"
 [ "$waited" -le 1 ] || fail "$waited killed mutants waited for a slow test, not just the first"
+# The slow test cut short is asked to end, and its script removes what it made.
+left=$(find "$work/order-tmp" -maxdepth 1 -name 'planted-slow.*' | wc -l)
+[ "$left" -eq 0 ] || fail "$left folders of slow tests cut short were left behind"
 echo "after the first, each mutant's run began with the test that kills and ended at its failure"
