@@ -31,7 +31,7 @@ struct Read {
 Read readRecorded() {
     Read done{};
     std::vector<char> record(80);
-    std::size_t count = 0;
+    std::size_t count = 999;  // what the read finds is its own to count
     recorder.calls.clear();
     recorder.recording = true;
     done.milliseconds = millisecondsOf(
@@ -79,6 +79,14 @@ void checkTheRestoresRead() {
                    done.read == FileRead::Done && done.bytes == kOld && recorder.calls == again,
                    said(done));
     }
+    // Reads that give less than asked: read on to the record's end, each into its place.
+    recorder = Recorder{};
+    recorder.readLimit = 7;
+    done = readRecorded();
+    bool inSevens = recorder.calls.size() > 2 && recorder.calls[2] == "ReadFile Case.qnst 80" &&
+                    recorder.calls[3] == "ReadFile Case.qnst 73";
+    expectThat("the restore's read, given at most 7 bytes a read",
+               done.read == FileRead::Done && done.bytes == kOld && inSevens, said(done));
     // A file still being removed refuses to be looked at as well: that is no folder, and the read
     // tries again.
     recorder = Recorder{};
@@ -121,6 +129,17 @@ void checkTheRestoresRead() {
                    done.bytes == kOld && recorder.calls == again && handlesLeftOpen().empty(),
                said(done));
 
+    // Held all along, and every look at the path failing as if nothing were there: what is said
+    // at the bound is still the open's refusal, not the looks' "no such file".
+    recorder = Recorder{};
+    recorder.failEach = "GetFileAttributesA";
+    recorder.alsoError = ERROR_FILE_NOT_FOUND;
+    holder = holdUnshared();
+    done = readRecorded();
+    CloseHandle(holder);
+    expectThat("the restore's read, held all along while each look finds nothing: refused",
+               done.read == FileRead::Refused && handlesLeftOpen().empty(),
+               said(done).substr(0, 200));
     // A program that keeps holding it: tried again until the bound, 5 ms, then refused.
     recorder = Recorder{};
     holder = holdUnshared();

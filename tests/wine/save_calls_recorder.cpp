@@ -91,7 +91,8 @@ bool failsNow(const std::string& line) {
         recorder.action();
         recorder.recording = true;
     }
-    if (recorder.calls.size() == recorder.alsoFailAt) {
+    if (recorder.calls.size() == recorder.alsoFailAt ||
+        (!recorder.failEach.empty() && line.rfind(recorder.failEach, 0) == 0)) {
         SetLastError(recorder.alsoError);
         return true;
     }
@@ -159,6 +160,9 @@ BOOL recordedReadFile(HANDLE file, LPVOID bytes, DWORD size, LPDWORD got, LPOVER
     if (failsNow("ReadFile " + nameOf(file) + " " + std::to_string(size))) {
         *got = 0;
         return FALSE;
+    }
+    if (recorder.recording && recorder.readLimit > 0 && size > recorder.readLimit) {
+        size = recorder.readLimit;
     }
     return ReadFile(file, bytes, size, got, at);
 }

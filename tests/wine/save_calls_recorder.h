@@ -17,6 +17,8 @@ struct Recorder {
     DWORD error = ERROR_IO_DEVICE;  // what the failing call sets
     std::size_t alsoFailAt = 0;     // a second call to fail; 0: none
     DWORD alsoError = ERROR_IO_DEVICE;
+    DWORD readLimit = 0;    // the most a read gives at once (after it is noted); 0: all
+    std::string failEach;   // every call whose line begins so fails with alsoError too
     std::size_t actAt = 0;  // 1-based: `action` runs just before this call, unrecorded
     std::function<void()> action;
     // The folder takes no new file and changes no name, as one read-only to the writer: a
