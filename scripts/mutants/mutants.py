@@ -240,6 +240,15 @@ class Run:
             except RuntimeError as error:
                 self.stop = str(error)
                 return
+            except OSError as error:
+                # The copy can't be written (a full disk): no later mutant's outcome would mean
+                # anything, and the copy may still hold this one.
+                self.stop = "can't go on in %s after %s: %s" % (copy.root, survivor_line(mutant),
+                                                                 error)
+                return
+            except Exception as error:  # noqa: BLE001 - a run cut short says so, never a score
+                self.stop = "the runner failed on %s: %r" % (survivor_line(mutant), error)
+                return
             changed = devices.differences(self.devices, devices.snapshot(self.devices_folder),
                                           self.devices_folder)
             if changed:
@@ -343,6 +352,8 @@ def main(argv):
         for mutant in chosen:
             work.put(mutant)
         run_all([lambda c=c: run.worker(c, work) for c in workers])
+        if run.stop is None and run.done < run.total:
+            run.stop = "only %d of the %d mutants were tested" % (run.done, run.total)
     except BaseException:
         run.stop = run.stop or "ended"  # the workers take no further mutant
         raise

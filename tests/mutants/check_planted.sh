@@ -3,6 +3,7 @@
 # mutant its test sees is killed, the two it can't see survive and are printed as survivors, the
 # score is the last line, every mutant is in the table, and the project's files are as they were;
 # then a run whose mutant makes the test write into the folder watched in place of /dev stops; then
+# one whose copy can't be written back stops, saying why; then
 # a project of two builds, each testing what changes it; then a project whose every mutant a
 # quick test kills beside slow ones: the killing test runs first, and the run ends at its failure.
 #   check_planted.sh RUNNER
@@ -51,6 +52,21 @@ cat "$work/log2"
 grep -qxF "make mutants: stopped: the devices changed while testing src/limits.cpp:11: return a + b; -> return a - b;: $work/devices/planted-by-a-mutant appeared" "$work/log2" ||
     fail "the stopped run does not name the mutant and what changed"
 echo "the runner stopped when a mutant's test wrote into the watched folder"
+
+# A copy that can't be written back (here the mutant's test puts a folder where the source was,
+# as a full disk would refuse the write): the run stops, says why and where, and gives no score.
+cp -r "$here/planted" "$work/breaking"
+status=0
+PLANTED_BREAK_COPY=1 MUTANTS_FILES='src/*.cpp' MUTANTS_JOBS=1 MUTANTS_OUT="$work/out5" python3 "$runner" \
+    --project "$work/breaking" --no-windows \
+    --native-tests 'ctest --test-dir build/native -L native --timeout {timeout}' >"$work/log5" 2>&1 || status=$?
+cat "$work/log5"
+[ "$status" -eq 3 ] || fail "a run whose copy can't be written exited with $status, not 3"
+grep -q "^make mutants: stopped: can't go on in .* after src/limits.cpp:11: return a + b; -> return a - b;: .*Is a directory" "$work/log5" ||
+    fail "the stopped run does not say where it can't go on, after which mutant, and why"
+grep -q '^mutation score' "$work/log5" && fail "a run cut short gives a score"
+grep -q 'Traceback' "$work/log5" && fail "a run cut short prints a traceback"
+echo "the runner stopped, saying why, when its copy could not be written"
 
 # Two builds: the other one (as the Windows one) tests the mutants of its own `#if` branch, which
 # leave the first build's objects as they were, and the mutants the first build's tests let

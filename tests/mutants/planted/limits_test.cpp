@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +26,12 @@ int main() {
         if (symlink("nowhere", name.c_str()) != 0) {
             std::perror(name.c_str());
         }
+    }
+    // Asked to, a wrong sum makes this test put a folder where the copy's source is (the test
+    // runs in build/native of the copy), which the runner can't write back: it must stop.
+    if (std::getenv("PLANTED_BREAK_COPY") != nullptr && unwatchedSum(1, 1) != 2) {
+        std::remove("../../src/limits.cpp");
+        mkdir("../../src/limits.cpp", 0755);
     }
     return failures == 0 ? 0 : 1;
 }
