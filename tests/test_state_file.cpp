@@ -17,6 +17,7 @@
 #include "state_file/state_file.h"
 #include "state_format/record_file.h"
 #include "state_format/state_record.h"
+#include "state_format/title_names.h"
 #include "working_folder.h"
 
 namespace {
@@ -314,6 +315,9 @@ TEST(StateFilePathTest, FolderTitleAndExtensionWithinTheBuffer) {
     for (const char* title : kept) {
         StatePath path = stateFilePath(title);
         EXPECT_TRUE(path.valid) << title;
+        TitleRule rule = titleRule(title);
+        EXPECT_EQ(rule.refusal, TitleRefusal::None) << title;
+        EXPECT_EQ(rule.extent, 0u) << title;
         EXPECT_EQ(std::string(path.text), std::string("Vornal\\TK247\\") + title + ".qnst");
     }
 }
