@@ -70,15 +70,11 @@ bool stillThere(int fd, const char* path, struct stat& held) {
     return lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-enum class Open { Opened, Missing, Refused };
-
-Open openToLock(const char* path, bool isLockFile, int& fd) {
+// Whether it opened: a file missing and one refused alike leave the turn to the file itself.
+bool openToLock(const char* path, bool isLockFile, int& fd) {
     fd = isLockFile ? open(path, O_RDWR | O_CREAT | kOpenedWithCare, 0666)
                     : open(path, O_RDWR | kOpenedWithCare);
-    if (fd >= 0) {
-        return Open::Opened;
-    }
-    return errno == ENOENT || errno == ENOTDIR ? Open::Missing : Open::Refused;
+    return fd >= 0;
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ Locking lockAt(const char* path, bool isLockFile, unsigned waitMilliseconds, Wri
     long long deadline = 0;
     for (;;) {
         int fd = -1;
-        if (openToLock(path, isLockFile, fd) != Open::Opened) {
+        if (!openToLock(path, isLockFile, fd)) {
             return Locking::NoFile;
         }
         struct stat held {};
