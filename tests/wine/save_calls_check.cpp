@@ -348,9 +348,14 @@ void checkALockFileRenamedAway() {
 // A lock file that the writer before has removed but still holds open refuses new opens with
 // "access denied" until it is gone: that turn is still ending, and this writer waits for it and
 // takes its turn on the lock file, not on the state file itself.
-void checkALockFileBeingRemoved() {
+void checkALockFileBeingRemoved(bool lookDenied) {
     prepare(Start::File);
     writeAll("replace-check\\~Case.qn~", {});
+    if (lookDenied) {
+        // A file being removed may refuse to be looked at as well: it is still there.
+        recorder.alsoFailAt = 2;
+        recorder.alsoError = ERROR_ACCESS_DENIED;
+    }
     Save done = save(1, ERROR_ACCESS_DENIED);
     const std::string lockFileOpen =
         "CreateFileA ~Case.qn~ RW+DELETE share RWD OPEN_ALWAYS reparse";
@@ -369,7 +374,9 @@ void checkALockFileBeingRemoved() {
     if (folderNames() != std::vector<std::string>{"Case.qnst"}) {
         problem += " the folder holds" + sortedNames(folderNames()) + ";";
     }
-    expectThat("a lock file being removed: waited for", problem.empty(), problem);
+    expectThat(lookDenied ? "a lock file being removed, its look denied too: waited for"
+                          : "a lock file being removed: waited for",
+               problem.empty(), problem);
 }
 
 }  // namespace
@@ -391,7 +398,8 @@ int main(int argc, char** argv) {
     checkASlotBeingDeleted();
     checkASlotThatCantBeLookedAt();
     checkALockFileRenamedAway();
-    checkALockFileBeingRemoved();
+    checkALockFileBeingRemoved(false);
+    checkALockFileBeingRemoved(true);
     checkTheRestoresRead();
 
     recorder = Recorder{};
