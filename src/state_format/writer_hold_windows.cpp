@@ -156,9 +156,10 @@ void endTurn(WriterHold& hold) {
     char spent[kPathCapacity];
     bool renamed = false;
     if (hold.removeOnRelease) {
-        std::size_t length = std::strlen(hold.lock);
-        std::memcpy(spent, hold.lock, length + 1);
-        spent[length - 1] = '!';
+        static_assert(sizeof spent == sizeof hold.lock,
+                      "the spent name is the lock's, one letter changed");
+        std::memcpy(spent, hold.lock, sizeof spent);
+        spent[std::strlen(spent) - 1] = '!';
         renamed = MoveFileExA(hold.lock, spent, MOVEFILE_REPLACE_EXISTING) != 0;
         if (!renamed) {
             DeleteFileA(hold.lock);
