@@ -20,9 +20,8 @@ compiles, a line inside `#if defined(_WIN32)`), the Windows build is made and th
 it under Wine or read the DLL (`ctest -R 'wine|^dll\.'`) run instead. The sanitizer and fuzz
 builds, the soak's long seeds and the fuzzers themselves are not run for a mutant. A mutant's
 test run ends at the first test that fails, and the tests that killed the latest mutants start
-first. Run as root,
-the tests see a read-only bind of the machine's /dev; as anyone, /dev's entries are looked at
-after each mutant, and a change stops the run, naming the mutant.
+first. Run as root, the tests see a read-only bind of the machine's /dev; as anyone, /dev's
+entries are looked at after each mutant, and a change stops the run, naming the mutant.
 
 Settings, from the environment:
   MUTANTS_FILES    globs of the files to mutate, relative to the project   src/**/*.cpp
@@ -194,8 +193,7 @@ class Run:
                 if not copy.builds[name].ready:
                     # Made when first needed, from the unchanged file, and its tests seen to pass.
                     write(original)
-                    copy.prepare(name)
-                    self.baseline(copy, name)
+                    prepared(self, copy, name)
                     write(mutated)
                 build = copy.builds[name]
                 if not copy.objects_of(build, mutant.path):
